@@ -18,9 +18,12 @@ namespace {
 constexpr int lock_attempts = 3;
 constexpr int lock_wait_ms = 1000;
 
-qint64 lock_failed()
+// The counter was not raised; `why` (the database's words, when it gave any) follows on the
+// next line.
+qint64 lock_failed(const QString& why = QString())
 {
-    ui::message(QStringLiteral("Sikertelen azonosító foglalás!"), ui::msg_warning, QStringLiteral("Gond"));
+    ui::message(QStringLiteral("Sikertelen azonosító foglalás!") + (why.isEmpty() ? QString() : str_crlf + why), ui::msg_warning,
+                QStringLiteral("Gond"));
     return -2;
 }
 
@@ -95,7 +98,7 @@ qint64 lastkeydbf(const QString& alias, const QString& counter)
     // Every later statement of the connection waits as long as it did before.
     const bool restored = db.set_busy_timeout(db::default_busy_timeout_ms);
     if (!locked)
-        return lock_failed();
+        return lock_failed(db.last_error());
     if (!restored) {
         (void)db.rollback();  // nothing is written yet: the counter stays as it was whatever the rollback answers
         return lock_failed();
@@ -123,14 +126,14 @@ qint64 lastkeydbf(const QString& alias, const QString& counter)
     std::optional<qint64> key;
     const outcome read = up && *up == 1 ? db.read(QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid LIMIT 1").arg(t, f), {},
                                                   [&key](const db::row_view& r) { key = r.value(0).toLongLong(); })
-                                        : outcome::failure(QString());
+                                        : outcome::failure(up ? QString() : up.error());
     if (!read || !key) {
         (void)db.rollback();  // the raise is never committed: the counter stays as it was whatever the rollback answers
-        return lock_failed();
+        return lock_failed(read.error());
     }
     // A commit that fails has rolled the raise back itself.
     if (!db.commit())
-        return lock_failed();
+        return lock_failed(db.last_error());
     remember_field(known_as, field);
     return *key;
 }

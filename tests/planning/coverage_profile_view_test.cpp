@@ -13,7 +13,9 @@
 #include "platform/dbf/writer.h"
 #include "platform/message.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -140,6 +142,37 @@ TEST(coverage_profile_view, the_terrain_models_profile_is_copied_with_blank_unna
     EXPECT_DOUBLE_EQ(s->value(2).toDouble(), 0.0);  // 500 × 500 / (4/3) / 12756000 rounds to 0.0
     ASSERT_TRUE(s->next());
     EXPECT_EQ(s->value(4).toInt(), geodesy::fedinfo_to_fedmag(256));
+
+    // A copy the work database refuses says why under its own line and leaves no head: a
+    // sample refused by the table, then the file removed under the open tables.
+    const auto heads_now = [&] {
+        auto c = work.exec(QStringLiteral("SELECT count(*) FROM %1").arg(p.head_table_name()));
+        return c && c->next() ? c->value(0).toInt() : -1;
+    };
+    const int heads_before = heads_now();
+    ASSERT_TRUE(work.exec(QStringLiteral("CREATE TRIGGER t_fail BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END")
+                              .arg(p.sample_table_name())));
+    const QString first = QStringLiteral("Sikertelen mentési kísérlet dtmprofilh területen!\n");
+    {
+        ui::message_recorder rec;
+        EXPECT_EQ(p.ppc_dtmmetszetx_fill_dtmprofilx(), profile_head_not_saved);
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.messages()[0].text, first + QStringLiteral("A(z) %1 táblába nem írható sor: Adatbázis-hiba: kényszerített hiba")
+                                                      .arg(p.sample_table_name()));
+        EXPECT_EQ(heads_now(), heads_before) << "the head of the refused copy stayed";
+    }
+    ASSERT_TRUE(work.exec(QStringLiteral("DROP TRIGGER t_fail")));
+    const QString path = QFileInfo(work.path()).absoluteFilePath();
+    ASSERT_TRUE(QFile::remove(path));
+    {
+        ui::message_recorder rec;
+        EXPECT_EQ(p.ppc_dtmmetszetx_fill_dtmprofilx(), profile_head_not_saved);
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_TRUE(rec.messages()[0].text.startsWith(first + QStringLiteral("Az adatbázis fájl eltűnt, amióta a program megnyitotta: ")
+                                                      + QDir::toNativeSeparators(path)))
+            << rec.messages()[0].text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path)) << "the removed file was laid down again";
+    }
     p.close_dtmprofilx();
 }
 

@@ -66,7 +66,10 @@ TEST(qav_element_list, header_found_made_or_refused)
     t.fail_on("halozat", "BEFORE INSERT");
     rec.answer_next(ui::id_yes);
     EXPECT_FALSE(t.open(qav_mode_normal, int(t.ceg)));
-    EXPECT_TRUE(rec.saw(QStringLiteral("Sikertelen mentési kisérlet a halozat.dbf táblában!  Kilépek.")));
+    ASSERT_FALSE(rec.messages().isEmpty());
+    // The database's reason follows on the next line.
+    EXPECT_EQ(rec.messages().last().text, QStringLiteral("Sikertelen mentési kisérlet a halozat.dbf táblában!  Kilépek.\r\n"
+                                                         "A(z) halozat táblába nem írható sor: Adatbázis-hiba: kényszerített hiba"));
     EXPECT_EQ(t.headers(), 0);
     ASSERT_TRUE(t.db.exec(QStringLiteral("DROP TRIGGER t_fail")));
     // Yes: the header of provider, category 2 and type 7, then found again without asking.

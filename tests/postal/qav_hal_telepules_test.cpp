@@ -405,7 +405,10 @@ TEST(qav_hal_telepules_edit, save_rewrites_the_group_in_one_transaction)
     const auto failed = f->adatmentes();
     EXPECT_FALSE(failed.saved);
     EXPECT_FALSE(failed.close);
-    EXPECT_TRUE(rec.saw(QStringLiteral("Sikertelen mentési kísérlet a hal_telepules táblában!   Kilépék")));
+    ASSERT_FALSE(rec.messages().isEmpty());
+    // The database's reason follows on the next line.
+    EXPECT_EQ(rec.messages().last().text, QStringLiteral("Sikertelen mentési kísérlet a hal_telepules táblában!   Kilépék\r\n"
+                                                         "A(z) hal_telepules táblába nem írható sor: Adatbázis-hiba: kényszerített hiba"));
     EXPECT_EQ(f->win_return(), 0);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_telepules WHERE csopazon = ?"), {regrouped}), 3);
     EXPECT_EQ(t.rows(), 3);

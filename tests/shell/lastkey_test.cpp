@@ -4,7 +4,9 @@
 
 #include "platform/message.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -89,7 +91,9 @@ TEST(lastkey, counter_locked_by_another_connection_fails_after_the_retries)
         ui::message_recorder rec;
         EXPECT_EQ(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("CELLAID")), -2);
         ASSERT_EQ(rec.messages().size(), 1);
-        EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Sikertelen azonosító foglalás!"));
+        // The reason follows on the next line, in Hungarian.
+        EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Sikertelen azonosító foglalás!\r\n"
+                                                         "Az adatbázist egy másik program használja (zárolja); később próbálja újra."));
         EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Gond"));
         ASSERT_TRUE(hold.exec(QStringLiteral("ROLLBACK")));
         other.close();
@@ -123,6 +127,45 @@ TEST(lastkey, a_counter_field_gone_since_its_last_raise_is_unknown)
     // The other counters of the table go on from where they were.
     EXPECT_EQ(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("SZUROID")), 2);
     EXPECT_EQ(counter(s.qev_file(), "szuroid"), 2);
+}
+
+// The database file removed, or another put in its place, while the counter's connection is
+// open: no key is handed out, the box says why under its own line, and nothing is written
+// into either file. Opened again over the file in its place, the counter goes on.
+TEST(lastkey, a_database_file_gone_under_the_connection_hands_out_no_key_and_says_why)
+{
+    qev_start_dir s;
+    ASSERT_EQ(qev_dbc_open(s.env, QString()), 2504);
+    ASSERT_EQ(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("CELLAID")), 1);
+    const QString path = QFileInfo(s.qev_file()).absoluteFilePath();
+    const QString backup = path + QStringLiteral(".mentes");
+    ASSERT_TRUE(QFile::copy(path, backup));
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        // The second case puts a copy where the first one removed the file.
+        if (replaced)
+            ASSERT_TRUE(QFile::copy(backup, path));
+        else
+            ASSERT_TRUE(QFile::remove(path));
+        const QByteArray bytes_before = replaced ? qaltin::testing::read_file(path) : QByteArray();
+        ui::message_recorder rec;
+        EXPECT_EQ(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("CELLAID")), -2);
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.messages()[0].text,
+                  QStringLiteral("Sikertelen azonosító foglalás!\r\nAz adatbázis fájl eltűnt, amióta a program megnyitotta: ")
+                      + QDir::toNativeSeparators(path)
+                      + (replaced ? QStringLiteral("\nA helyén most egy másik fájl áll, abba sem írtam semmit.") : QString())
+                      + QStringLiteral("\nA módosítást nem mentettem, az adatbázisba semmi nem került. Zárja be az adatbázist "
+                                       "használó ablakokat, tegye vissza a fájlt (például a mentésből), majd nyissa meg újra."));
+        EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Gond"));
+        if (replaced)
+            EXPECT_EQ(qaltin::testing::read_file(path), bytes_before) << "the other file was changed";
+        else
+            EXPECT_FALSE(QFileInfo::exists(path)) << "the removed file was laid down again";
+    }
+    dbc_workspace::instance().close_all();
+    ASSERT_EQ(qev_dbc_open(s.env, QString()), 2504);
+    EXPECT_EQ(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("CELLAID")), 2);
 }
 
 // Runs in a child process only: takes keys from the database of the directory it is given

@@ -280,6 +280,26 @@ INSTANTIATE_TEST_SUITE_P(AntennaImports, AntennaOldTables,
         old_source { "dbase3_unmarked", true, dbf::dialect::dbase3, 1250, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A pattern the registry refuses stops the import with nothing of it kept; the log shown
+// after it says why under its own line.
+TEST_F(OldTables, ARefusedPatternIsLoggedWithItsReason)
+{
+    write_own_tables(old_headers(false), old_points(geodesy::antenna_code_width));
+    ASSERT_TRUE(db().exec(QStringLiteral("CREATE TRIGGER t_fail BEFORE INSERT ON antennairkar "
+                                         "BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END")));
+    rec.clear();
+    const old_import_result r = import_regiantennadbf(reg().session(), ctx.radioenv);
+    EXPECT_TRUE(r.opened);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.new_antennas, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM antenna")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM antennairkar")), 0);
+    const QString log = qaltin::text::decode(qaltin::testing::read_file(r.log_path), 1250);
+    EXPECT_TRUE(log.endsWith(QStringLiteral("A beolvasás hiba miatt megszakadt, az adatbázis nem változott.\r\n"
+                                             "kényszerített hiba\r\n")))
+        << log.toStdString();
+}
+
 TEST_F(AntennaRegister, OldTablesMissingShowTheMessage)
 {
     rec.clear();

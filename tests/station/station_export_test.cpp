@@ -409,6 +409,37 @@ TEST_F(StationExport, ARegistryTableThatCannotBeReadStopsTheRunWithItsNameAndWri
     EXPECT_EQ(e->leval_main(), 8);
 }
 
+// A list whose save the work database refuses: the box says why under its own line, and the
+// list stored before stays whole (its emptying goes back with the failed insert).
+TEST_F(StationExport, DataSourceListThatCannotBeSavedSaysWhyAndKeepsTheStoredOne)
+{
+    auto e = exporter({});
+    ASSERT_EQ(e->datasrc.size(), 2);
+    ASSERT_EQ(e->dsrc_save_dbf(), 2);
+    auto work = db::database::open(db::directory_tables_path(ctx.radioenv.dir_path(ctx.radioenv.tmpdir)), db::database::mode::existing);
+    ASSERT_TRUE(work) << work.error().toStdString();
+    const auto ticks = [&] {
+        QStringList seen;
+        (void)work->read(QStringLiteral("SELECT aktiv FROM qev_sitedataexport_datasrc ORDER BY rowid"), {},
+                         [&](const db::row_view& r) { seen << r.value(0).toString(); });
+        return seen;
+    };
+    ASSERT_EQ(ticks(), (QStringList{"1", "1"}));
+    ASSERT_TRUE(work->exec(QStringLiteral("CREATE TRIGGER t_fail BEFORE INSERT ON qev_sitedataexport_datasrc "
+                                          "BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END")));
+    e->datasrc[0].aktiv = false;
+    rec.clear();
+    EXPECT_EQ(e->dsrc_save_dbf(), -1);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Sikertelen mentési kísérlet a lista mentése során!  Megszakad a futás.\r\n"
+                                                     "A(z) qev_sitedataexport_datasrc táblába nem írható sor: Adatbázis-hiba: "
+                                                     "kényszerített hiba"));
+    EXPECT_EQ(ticks(), (QStringList{"1", "1"})) << "the stored list was emptied";
+    ASSERT_TRUE(work->exec(QStringLiteral("DROP TRIGGER t_fail")));
+    EXPECT_EQ(e->dsrc_save_dbf(), 2);
+    EXPECT_EQ(ticks(), (QStringList{"0", "1"}));
+}
+
 TEST_F(StationExport, DataSourceListKeepsItsDirectoriesFromRunToRun)
 {
     {

@@ -56,9 +56,11 @@ QString clock_stem()
 // The bulge of the drawing's earth, for k = 4/3.
 double drawing_bulge(double d, double length) { return d * (length - d) / (4.0 / 3.0) / 12756000; }
 
-void head_not_saved()
+// `why`: the database's words (or the failed read's), told on the next line when there are any.
+void head_not_saved(const QString& why)
 {
-    ui::message(QStringLiteral("Sikertelen mentési kísérlet dtmprofilh területen!"), ui::msg_info, QStringLiteral("Gond"));
+    ui::message(QStringLiteral("Sikertelen mentési kísérlet dtmprofilh területen!") + (why.isEmpty() ? QString() : u'\n' + why),
+                ui::msg_info, QStringLiteral("Gond"));
 }
 
 // A profile head: every field blank but those given.
@@ -104,8 +106,8 @@ bool dtmview_para::create_dtmprofilx()
             (void)db->drop_table(head_table_name());  // the half-made pair goes; the message says the drawing stops
     }
     if (!made) {
-        ui::message(QStringLiteral("Sikertelen tmp adatbázis létrehozás miatt megállítom a rajzolást!"), ui::msg_warning,
-                    QStringLiteral("Gond"));
+        ui::message(QStringLiteral("Sikertelen tmp adatbázis létrehozás miatt megállítom a rajzolást!") + u'\n' + made.error(),
+                    ui::msg_warning, QStringLiteral("Gond"));
         return false;
     }
     db_ = *db;
@@ -188,7 +190,7 @@ int dtmview_para::ppc_dtmmetszetx_fill_dtmprofilx()
     auto head = db::read_first(db, QStringLiteral("SELECT irany, tavolsag, dtmmethid FROM dtmmetszeth ORDER BY rowid LIMIT 1"));
     auto samples = db::read_all(db, QStringLiteral("SELECT tavolsag, tfmag, fedettseg, hun FROM dtmmetszet ORDER BY rowid"));
     if (!head || !*head || !samples) {
-        head_not_saved();
+        head_not_saved(!head ? head.error() : !samples ? samples.error() : QString());
         return profile_head_not_saved;
     }
     const QVariantList& h = **head;
@@ -213,26 +215,27 @@ int dtmview_para::ppc_dtmmetszetx_fill_dtmprofilx()
                              {QStringLiteral("lepeskoz"), qRound64(e_lepeskoz)},
                              {QStringLiteral("projektnev"), QStringLiteral("Egyedi metszet")},
                              {QStringLiteral("profilid"), h[2]}};
-    if (!tx.active() || !db.insert(hdef, blank_head(hdef, values))) {
-        head_not_saved();
+    if (const auto in = tx.active() ? db.insert(hdef, blank_head(hdef, values)) : result<qint64>::failure(tx.error()); !in) {
+        head_not_saved(in.error());
         return profile_head_not_saved;
     }
     for (const QVariantList& s : *samples) {
         const double d = s[0].toDouble();
         const int fed = s[2].toInt();
-        if (!db.insert(sdef, {{QStringLiteral("profilid"), h[2]},
+        if (const auto in = db.insert(sdef, {{QStringLiteral("profilid"), h[2]},
                               {QStringLiteral("tavolsag"), s[0]},
                               {QStringLiteral("tfmag"), s[1]},
                               {QStringLiteral("felmag"), drawing_bulge(d, length)},
                               {QStringLiteral("fed"), fed},
                               {QStringLiteral("fed_meter"), geodesy::fedinfo_to_fedmag(fed)},
-                              {QStringLiteral("hun"), s[3]}})) {
-            head_not_saved();
+                              {QStringLiteral("hun"), s[3]}});
+            !in) {
+            head_not_saved(in.error());
             return profile_head_not_saved;
         }
     }
     if (!tx.commit()) {
-        head_not_saved();
+        head_not_saved(tx.error());
         return profile_head_not_saved;
     }
     return profile_made;
@@ -328,8 +331,8 @@ bool dtmview_para::fbmeh_to_dtmprofilx()
             {QStringLiteral("lepeskoz"), qRound64(step)},
             {QStringLiteral("projektnev"), QString(kpnev + QStringLiteral(" terepmetszetei"))},
             {QStringLiteral("profilid"), profilid}};
-        if (!tx.active() || !db.insert(hdef, blank_head(hdef, values))) {
-            head_not_saved();
+        if (const auto in = tx.active() ? db.insert(hdef, blank_head(hdef, values)) : result<qint64>::failure(tx.error()); !in) {
+            head_not_saved(in.error());
             return false;
         }
         for (qsizetype k = begin; k < end; ++k) {
@@ -340,20 +343,21 @@ bool dtmview_para::fbmeh_to_dtmprofilx()
             const double tfmag = s[s_tfmag].toDouble();
             const int fed = s[s_fed].toInt();
             // The section's own bulge comes off its terrain, whatever its earth-radius factor.
-            if (!db.insert(sdef, {{QStringLiteral("profilid"), profilid},
+            if (const auto in = db.insert(sdef, {{QStringLiteral("profilid"), profilid},
                                   {QStringLiteral("tavolsag"), qRound64(tav)},
                                   {QStringLiteral("felmag"), drawing_bulge(tav, length)},
                                   {QStringLiteral("tfmag"), tfmag > 0 ? qRound64(tfmag - s[s_felmag].toDouble()) : 0},
                                   {QStringLiteral("fed"), fed},
                                   {QStringLiteral("fed_meter"), geodesy::fedinfo_to_fedmag(fed)},
-                                  {QStringLiteral("hun"), true}})) {
-                head_not_saved();
+                                  {QStringLiteral("hun"), true}});
+                !in) {
+                head_not_saved(in.error());
                 return false;
             }
         }
     }
     if (!tx.active() || !tx.commit()) {
-        head_not_saved();
+        head_not_saved(tx.error());
         return false;
     }
     return true;

@@ -231,7 +231,8 @@ bool qupla_fbterv_inputpara::create_metszeth(const QString& dir)
     auto db = terrain::open_directory_tables(dir);
     outcome made = db ? terrain::recreate_table(*db, head_table()) : outcome::failure(db.error());
     if (!made) {
-        ui::message(QStringLiteral("Sikertelen metszeth.dbf tábla létrehozás!"), ui::msg_stop, QStringLiteral("Gond"));
+        ui::message(QStringLiteral("Sikertelen metszeth.dbf tábla létrehozás!") + u'\n' + made.error(), ui::msg_stop,
+                    QStringLiteral("Gond"));
         return false;
     }
     return true;

@@ -404,9 +404,11 @@ std::optional<qav_element_header> qav_element_header_open(const shell::radiokorn
                                        {QStringLiteral("kod_heltip"), words.code}})
                     : result<qint64>::failure(QStringLiteral("halozat"));
     if (!made || !tx.commit()) {
+        const QString why = def && !made ? made.error() : def ? tx.error() : QString();  // read before the rollback
         tx.rollback();
-        ui::message(QStringLiteral("Sikertelen mentési kisérlet a halozat.dbf táblában!  Kilépek."), ui::msg_warning,
-                    QStringLiteral("Gond"));
+        ui::message(QStringLiteral("Sikertelen mentési kisérlet a halozat.dbf táblában!  Kilépek.")
+                        + (why.isEmpty() ? QString() : str_crlf + why),
+                    ui::msg_warning, QStringLiteral("Gond"));
         return std::nullopt;
     }
     h.halozatid = int(*made);

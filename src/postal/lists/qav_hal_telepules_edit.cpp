@@ -510,8 +510,15 @@ bool qav_hal_telepules_edit_logic::write()
     const db::table_def* def = hal_telepules_def();
     db::transaction tx(db);
     bool ok = def != nullptr;
+    QString why;  // the database's words for the step that failed
+    // Whether a step went through; a failed one leaves its words in `why`.
+    const auto went = [&why](const auto& step) {
+        if (!step)
+            why = step.error();
+        return bool(step);
+    };
     if (ok && mode_ == u"ModRec")
-        ok = bool(db.exec(QStringLiteral("DELETE FROM hal_telepules WHERE id_halozat = ? AND csopazon = "
+        ok = went(db.exec(QStringLiteral("DELETE FROM hal_telepules WHERE id_halozat = ? AND csopazon = "
                                          "(SELECT csopazon FROM hal_telepules WHERE id = ?)"),
                           {halozatid_, whivas_id_}));
     int group = 0;
@@ -524,10 +531,10 @@ bool qav_hal_telepules_edit_logic::write()
         if (group > 0)
             values.insert(QStringLiteral("csopazon"), group);
         auto id = db.insert(*def, values);
-        ok = bool(id);
+        ok = went(id);
         if (ok && group == 0) {
             group = int(*id);
-            ok = bool(db.exec(QStringLiteral("UPDATE hal_telepules SET csopazon = ? WHERE id = ?"), {group, group}));
+            ok = went(db.exec(QStringLiteral("UPDATE hal_telepules SET csopazon = ? WHERE id = ?"), {group, group}));
         }
     };
     if (orszagos) {
@@ -548,9 +555,12 @@ bool qav_hal_telepules_edit_logic::write()
                     put({{QStringLiteral("orszagos"), false}, {QStringLiteral("id_tampont"), t.id}});
     }
     if (!ok || group == 0 || !tx.commit()) {
+        if (ok && group > 0)
+            why = tx.error();  // the commit's, read before the rollback
         tx.rollback();
-        ui::message(QStringLiteral("Sikertelen mentési kísérlet a hal_telepules táblában!   Kilépék"), ui::msg_warning,
-                    QStringLiteral("Mentési probléma"));
+        ui::message(QStringLiteral("Sikertelen mentési kísérlet a hal_telepules táblában!   Kilépék")
+                        + (why.isEmpty() ? QString() : str_crlf + why),
+                    ui::msg_warning, QStringLiteral("Mentési probléma"));
         return false;
     }
     win_return_ = group;

@@ -87,22 +87,26 @@ qint64 draw_key(registry_session& s)
     return shell::lastkeydbf_qev(s.prefix() + QStringLiteral("lastkeydbf"), QStringLiteral("IRKARID"));
 }
 
-std::optional<db::database> make_list(const shell::radiokornyezet& env)
+result<db::database> make_list(const shell::radiokornyezet& env)
 {
-    auto list = create_work_table(env, antenna_list_def());
-    if (!list)
-        return std::nullopt;
-    return *list;
+    return create_work_table(env, antenna_list_def());
 }
 
-bool add_to_list(const db::database& list, const QVariantMap& antenna, bool ticked)
+outcome add_to_list(const db::database& list, const QVariantMap& antenna, bool ticked)
 {
     QVariantMap row;
     for (const db::field_def& f : antenna_list_def().fields)
         if (antenna.contains(f.name))
             row.insert(f.name, antenna.value(f.name));
     row.insert(QStringLiteral("masol"), ticked);
-    return bool(list.insert(antenna_list_def(), row));
+    const auto in = list.insert(antenna_list_def(), row);
+    return in ? outcome() : outcome::failure(in.error());
+}
+
+// A status text of a list that could not be made, its reason (in Hungarian) on the next line.
+void list_not_made(const QString& text, const QString& why)
+{
+    ui::status(text + crlf + db::with_engine_cause(why), 2000, true);
 }
 
 result<QList<qint64>> ticked_ids(const db::database& list)
@@ -191,6 +195,8 @@ old_import_result import_regiantennadbf(registry_session& session, const shell::
     const db::table_def& ant_def = session.def(QStringLiteral("antenna"));
     db::transaction tx(db);
     bool ok = tx.active();
+    // The database's words for a failed write that no box has told: they follow the log's line.
+    QString unsaid = ok ? QString() : tx.error();
     // A registry table that cannot be read stops the import: nothing of it stays.
     const auto unread = [&](const QString& error) {
         ui::message(QStringLiteral("Nem sikerült elmenteni az antenna adatait") + crlf + error, ui::msg_warning,
@@ -292,6 +298,8 @@ old_import_result import_regiantennadbf(registry_session& session, const shell::
             }
             ok = insert_points(session, key, points)
                  && db.exec(QStringLiteral("UPDATE antenna SET %1 = ? WHERE antid = ?").arg(db::quote_identifier(field)), {key, *antid});
+            if (!ok)
+                unsaid = db.last_error();
         }
         if (ok && pol == QStringLiteral("2")) {
             const QString other = akod + u'_' + (letter == QStringLiteral("V") ? QStringLiteral("H") : QStringLiteral("V"));
@@ -303,13 +311,20 @@ old_import_result import_regiantennadbf(registry_session& session, const shell::
             if (*o)
                 ok = bool(db.exec(QStringLiteral("UPDATE antenna SET irkarid_cross = ? WHERE antid = ? AND irkarid_cross < 1"),
                                   {key, **o}));
+            if (!ok)
+                unsaid = db.last_error();
         }
     }
     out.ok = ok && tx.commit();
     if (!out.ok) {
+        if (ok)
+            unsaid = tx.error();  // read before the rollback
         tx.rollback();
         out.new_antennas = 0;
         log.append(QStringLiteral("A beolvasás hiba miatt megszakadt, az adatbázis nem változott."));
+        // In Hungarian, as a box would say it.
+        if (!unsaid.isEmpty())
+            log.append(db::with_engine_cause(unsaid));
     }
     QFile f(out.log_path);
     if (f.open(QIODevice::WriteOnly))
@@ -343,7 +358,7 @@ int import_qelmo3_antennadbf(registry_session& session, const shell::radiokornye
         return -1;
     }
     auto list = make_list(env);
-    bool listed = bool(list);
+    outcome listed = list ? outcome() : outcome::failure(list.error());
     for (const QVariantMap& a : src->antennas) {
         if (!listed)
             break;
@@ -358,7 +373,7 @@ int import_qelmo3_antennadbf(registry_session& session, const shell::radiokornye
         listed = add_to_list(*list, a, !*known);
     }
     if (!listed) {
-        ui::status(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a másoláshoz!"), 2000, true);
+        list_not_made(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a másoláshoz!"), listed.error());
         return -1;
     }
     if (!tick || tick(*list, false) <= 0)
@@ -444,7 +459,7 @@ int delete_notusedantenna(registry_session& session, const shell::radiokornyezet
     };
     auto list = make_list(env);
     if (!list) {
-        ui::status(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a törléshez!"), 2000, true);
+        list_not_made(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a törléshez!"), list.error());
         return -1;
     }
     // The list is the registry's antennas whole, or none: a read that stopped early would
@@ -461,8 +476,8 @@ int delete_notusedantenna(registry_session& session, const shell::radiokornyezet
                     typed.insert(f.name, db::from_stored(f, it.value()));
                     break;
                 }
-        if (!add_to_list(*list, typed, false)) {
-            ui::status(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a törléshez!"), 2000, true);
+        if (const outcome added = add_to_list(*list, typed, false); !added) {
+            list_not_made(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a törléshez!"), added.error());
             return -1;
         }
     }

@@ -256,10 +256,12 @@ int qev_antenna_szummakar::szerkesztes()
     const qint64 temp = antenna_slots()[slot_hor].temp_id;
     const auto installed = caller_.points(temp);
     if (!installed || installed->size() != rows.size() || !tx.commit()) {
+        // The work database's words, read before the rollback: the failed read's, or the commit's.
+        const QString why = !installed ? installed.error() : installed->size() != rows.size() ? QString() : tx.error();
         tx.rollback();
         caller_.set_slot_id(slot_hor, previous);
         return fail(szummakar::install_failed, QStringLiteral("Nem sikerült az összetett karakterisztika átvétele!")
-                                                   + (installed ? QString() : QStringLiteral("\r\n") + installed.error()));
+                                                   + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
     }
     return szummakar::ok;
 }

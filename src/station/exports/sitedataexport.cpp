@@ -180,15 +180,22 @@ int qev_sitedataexport::dsrc_save_dbf()
     }
     // The list is written whole or not at all.
     db::transaction tx(db);
-    bool ok = bool(db.exec(QStringLiteral("DELETE FROM %1").arg(list_table)));
+    QString why;
+    if (!tx.active())
+        why = tx.error();
+    else if (const auto emptied = db.exec(QStringLiteral("DELETE FROM %1").arg(list_table)); !emptied)
+        why = emptied.error();
     for (const datasrc_row& r : std::as_const(datasrc)) {
-        if (!ok)
+        if (!why.isEmpty())
             break;
-        ok = bool(db.insert(def, {{QStringLiteral("aktiv"), r.aktiv}, {QStringLiteral("konyvtar"), r.konyvtar}}));
+        if (const auto in = db.insert(def, {{QStringLiteral("aktiv"), r.aktiv}, {QStringLiteral("konyvtar"), r.konyvtar}}); !in)
+            why = in.error();
     }
-    if (!ok || !tx.commit()) {
-        ui::message(QStringLiteral("Sikertelen mentési kísérlet a lista mentése során!  Megszakad a futás."), ui::msg_warning,
-                    title_problem);
+    if (why.isEmpty() && !tx.commit())
+        why = tx.error();
+    if (!why.isEmpty()) {
+        ui::message(QStringLiteral("Sikertelen mentési kísérlet a lista mentése során!  Megszakad a futás.") + crlf + why,
+                    ui::msg_warning, title_problem);
         return -1;
     }
     return int(datasrc.size());

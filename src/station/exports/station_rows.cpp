@@ -167,8 +167,10 @@ result<db::database> work_tables(const QString& work_dir)
 std::optional<db::database> new_result_table(const QString& work_dir, const db::table_def& def)
 {
     auto work = work_tables(work_dir);
-    if (!work || !recreate_table(*work, def)) {
-        ui::message(QStringLiteral("Nem tudtam létrehozni az átmeneti táblát az Excel formátum generálásához!"),
+    const outcome made = work ? recreate_table(*work, def) : outcome::failure(work.error());
+    if (!made) {
+        ui::message(QStringLiteral("Nem tudtam létrehozni az átmeneti táblát az Excel formátum generálásához!") + QStringLiteral("\r\n")
+                        + made.error(),
                     ui::msg_warning, QStringLiteral("Figyelem"));
         return std::nullopt;
     }
@@ -180,6 +182,7 @@ bool insert_combinations(const db::database& work, const db::table_def& def, con
                          const std::function<std::optional<QVariantMap>(const export_combination&)>& row_of, qint64& rows)
 {
     bool insert_failed = false;
+    QString why;  // the work database's words for a failed insert or commit
     qint64 added = 0;
     outcome read;
     {
@@ -188,16 +191,19 @@ bool insert_combinations(const db::database& work, const db::table_def& def, con
             const std::optional<QVariantMap> row = row_of(c);
             if (!row)
                 return true;
-            if (!work.insert(def, *row)) {
+            if (const auto in = work.insert(def, *row); !in) {
                 insert_failed = true;
+                why = in.error();
                 return false;
             }
             ++added;
             return true;
         });
         // Nothing of a walk that stopped stays in the result table.
-        if (read && !insert_failed)
-            insert_failed = !tx.commit();
+        if (read && !insert_failed && !tx.commit()) {
+            insert_failed = true;
+            why = tx.error();
+        }
     }
     if (!read) {
         ui::message(QStringLiteral("Sikertelen leválogatás, a nyilvántartás nem olvasható (") +
@@ -206,8 +212,8 @@ bool insert_combinations(const db::database& work, const db::table_def& def, con
         return false;
     }
     if (insert_failed) {
-        ui::message(QStringLiteral("Sikertelen insert művelet az átmeneti táblába! Kilépek."), ui::msg_stop,
-                    QStringLiteral("Gond"));
+        ui::message(QStringLiteral("Sikertelen insert művelet az átmeneti táblába! Kilépek.") + QStringLiteral("\r\n") + why,
+                    ui::msg_stop, QStringLiteral("Gond"));
         return false;
     }
     rows += added;

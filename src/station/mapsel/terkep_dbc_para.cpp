@@ -177,20 +177,29 @@ bool mv_allomas_table::terkep2_mv_xxx_open(const QString& path)
         " vp_nev C 25\n vp_cim C 60\n vp_eovx I\n vp_eovy I\n kp_ehsza C 32\n vp_ehsza C 32\n kpallid I\n vpallid I\n"
         " ppcalchid I\n"));
     const db::table_def& def = *cat.table(QStringLiteral("mv_allomas"));
+    QString why;  // the database's words, when it gave any
     if (db_.is_open()) {
-        if (db_.exec(QStringLiteral("DELETE FROM mv_allomas")))
+        const auto emptied = db_.exec(QStringLiteral("DELETE FROM mv_allomas"));
+        if (emptied)
             return true;
+        why = emptied.error();
     } else if (QDir().mkpath(path)) {
         if (auto opened = db::database::open(db::directory_tables_path(path)); opened) {
-            const bool made = opened->table_exists(def.name) ? opened->drop_table(def.name) && opened->create_table(def)
-                                                             : bool(opened->create_table(def));
+            outcome made = opened->table_exists(def.name) ? opened->drop_table(def.name) : outcome();
+            if (made)
+                made = opened->create_table(def);
             if (made) {
                 db_ = *opened;
                 return true;
             }
+            why = made.error();
+        } else {
+            why = opened.error();
         }
     }
-    ui::message(QStringLiteral("Nem tudtam létrehozni az átmeneti táblát a térképes megjelenítéshez!"), ui::msg_warning, figyelem);
+    ui::message(QStringLiteral("Nem tudtam létrehozni az átmeneti táblát a térképes megjelenítéshez!")
+                    + (why.isEmpty() ? QString() : crlf + why),
+                ui::msg_warning, figyelem);
     return false;
 }
 

@@ -351,9 +351,10 @@ xfind_list::search_answer xfind_list::search(const QString& text, bool case_sens
 
 result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& para, QString* replaced)
 {
-    const auto failed = [] {
-        return result<QString>::failure(
-            QStringLiteral("Sikertelen átmeneti adatbázis nyitás miatt nem tudsz xls táblát létrehozni!"));
+    // `why`: the database's words, when it gave any, on the next line.
+    const auto failed = [](const QString& why = QString()) {
+        return result<QString>::failure(QStringLiteral("Sikertelen átmeneti adatbázis nyitás miatt nem tudsz xls táblát létrehozni!")
+                                        + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
     };
     static const db::catalogue cat = *db::catalogue::parse(QString::fromLatin1(export_schema));
     const db::table_def& def = *cat.table(QStringLiteral("tmp_exportdbf"));
@@ -364,10 +365,15 @@ result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& pa
         return QString();
     auto db = db::database::open(db::directory_tables_path(para.xf_tmpdir));
     if (!db)
-        return failed();
+        return failed(db.error());
     db::transaction tr(*db);
-    if ((db->table_exists(def.name) && !db->drop_table(def.name)) || !db->create_table(def))
-        return failed();
+    if (!tr.active())
+        return failed(tr.error());
+    outcome made = db->table_exists(def.name) ? db->drop_table(def.name) : outcome();
+    if (made)
+        made = db->create_table(def);
+    if (!made)
+        return failed(made.error());
 
     xls::workbook book;
     book.set_header(def.fields);
@@ -408,7 +414,7 @@ result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& pa
         book.append_row(cells);
     }
     if (!tr.commit())
-        return failed();
+        return failed(tr.error());
     if (auto w = book.write(path, xls::format::biff5); !w)
         return result<QString>::failure(w.error());
     if (replaced)

@@ -378,7 +378,10 @@ void qevrep_nyomtatas::network_sheet(const report_station& s)
                                   QStringLiteral("halozatid INTEGER, partnerid INTEGER, pidtipus INTEGER, "
                                                  "pidszoveg TEXT, dolgozoid INTEGER"))) {
         ui::bell();
-        ui::status(QStringLiteral("Sikertelen átmeneti hálózat tábla létrehozás!"), 2000);
+        // The reason under it, in Hungarian as a box would say it.
+        ui::status(QStringLiteral("Sikertelen átmeneti hálózat tábla létrehozás!") + QStringLiteral("\r\n")
+                       + db::with_engine_cause(report_db_->db().last_error()),
+                   2000);
         return;
     }
     const auto id = [&](const char* f) { return h->value(QString::fromLatin1(f)).toLongLong(); };
