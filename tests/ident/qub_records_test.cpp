@@ -399,14 +399,16 @@ TEST_F(QubRecords, a_save_into_a_file_removed_or_replaced_while_the_window_holds
         EXPECT_EQ(texts(), QStringList{gone_text(path, replaced)
                                        + QStringLiteral("\r\nAz ablakot nem nyitom meg. Zárja be az adatbázist használó "
                                                         "ablakokat, tegye vissza a fájlt (például a mentésből), majd próbálja újra.")});
-        if (!replaced)
+        if (!replaced) {
             EXPECT_FALSE(QFileInfo::exists(path));
+        }
 
         // Closed and opened again over the file in its place, the window saves as ever.
         session.close();
         shell::dbc_workspace::instance().close_all();
-        if (!replaced)
+        if (!replaced) {
             ASSERT_TRUE(QFile::copy(backup, path));
+        }
         rec.clear();
         ASSERT_TRUE(session.open(ctx.radioenv));
         partner_register again(session);
