@@ -193,6 +193,17 @@ result<QVariant> coerce(const field_def& f, const QVariant& value)
         return text::rtrim(value.isNull() ? QString() : value.toString());
     case field_type::numeric:
     case field_type::floating: {
+        // A whole number for a field of no decimals is its own value when its digits fit, every
+        // digit kept: the way through a real below would round one of 10^15 or more.
+        if (value.typeId() == QMetaType::LongLong && f.decimals == 0) {
+            const qlonglong n = *static_cast<const qlonglong*>(value.constData());
+            int size = n < 0 ? 2 : 1;
+            for (unsigned long long u = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n); u >= 10;
+                 u /= 10)
+                ++size;
+            if (size <= f.width)
+                return value;
+        }
         if (is_blank(value))
             return blank_value(f);
         const auto d = to_double(value);
@@ -205,6 +216,11 @@ result<QVariant> coerce(const field_def& f, const QVariant& value)
         return f.decimals ? QVariant(r) : QVariant(qlonglong(r));
     }
     case field_type::integer: {
+        if (value.typeId() == QMetaType::LongLong) {
+            const qlonglong n = *static_cast<const qlonglong*>(value.constData());
+            if (n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max())
+                return value;
+        }
         if (is_blank(value))
             return 0;
         const auto d = to_double(value);
