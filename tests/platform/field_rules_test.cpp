@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace qaltin::db;
 
 namespace {
@@ -191,6 +193,17 @@ TEST(field_rules, a_whole_number_keeps_its_digits_as_the_same_real_does)
             if (fits) {
                 EXPECT_EQ(whole->typeId(), QMetaType::LongLong) << where;
                 EXPECT_EQ(whole->toLongLong(), n) << where;
+            }
+            // Held as an int, the same.
+            if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) {
+                const auto small = coerce(f, QVariant(int(n)));
+                ASSERT_EQ(small.ok(), whole.ok()) << where;
+                if (small.ok()) {
+                    EXPECT_EQ(small->typeId(), QMetaType::LongLong) << where;
+                    EXPECT_EQ(*small, *whole) << where;
+                } else {
+                    EXPECT_EQ(small.error(), whole.error()) << where;
+                }
             }
             if (n >= -(qlonglong(1) << 48) && n < (qlonglong(1) << 48)) {
                 const auto real = coerce(f, QVariant(double(n)));
