@@ -130,7 +130,7 @@ TEST(row_writer, writes_the_rows_a_plain_insert_writes_under_the_same_keys)
 }
 
 // A value the field rules refuse is answered at once and takes no key; a write the engine
-// refuses is answered by the next settle and every call after it, and no row given after it
+// refuses is answered by the next settle and every one after it, and no row given after it
 // is written; on a file with a trigger, by the write itself.
 TEST(row_writer, tells_a_refused_value_at_once_and_a_refused_write_at_the_next_settle)
 {
@@ -154,8 +154,12 @@ TEST(row_writer, tells_a_refused_value_at_once_and_a_refused_write_at_the_next_s
     EXPECT_TRUE(settled.error().startsWith(QStringLiteral("A(z) a táblába nem írható sor: "))) << settled.error().toStdString();
     EXPECT_TRUE(settled.error().contains(QStringLiteral("tele")));
     EXPECT_FALSE(writer.settle());
-    EXPECT_FALSE(writer.insert_row(f.a, {QVariant(), QStringLiteral("később"), 1.0, true}));
-    EXPECT_FALSE(writer.update_row(f.a, {QVariant(), QStringLiteral("később"), 1.0, true}, *first));
+    // Rows given after it wait in vain: the next settle tells the same failure.
+    EXPECT_TRUE(writer.insert_row(f.a, {QVariant(), QStringLiteral("később"), 1.0, true}));
+    EXPECT_TRUE(writer.update_row(f.a, {QVariant(), QStringLiteral("később"), 1.0, true}, *first));
+    EXPECT_EQ(writer.settle().error(), settled.error());
+    // A row the writer did not give is rewritten after a settle, which tells the failure.
+    EXPECT_FALSE(writer.update_row(f.a, {QVariant(), QStringLiteral("később"), 1.0, true}, 1));
     EXPECT_EQ(f.written.row_count(QStringLiteral("a")), 3);
     EXPECT_FALSE(content(f.written).contains(QStringLiteral("utána")));
 

@@ -95,12 +95,6 @@ struct row_writer::impl {
         }
     }
 
-    QString failed_already()
-    {
-        std::lock_guard<std::mutex> held(lock);
-        return failure;
-    }
-
     void give(waiting_row row)
     {
         gathered.push_back(std::move(row));
@@ -184,8 +178,6 @@ outcome row_writer::settle()
 
 result<qint64> row_writer::insert_row(const table_def& def, const QVariantList& values, QVariantList* stored)
 {
-    if (const QString failed = d_->failed_already(); !failed.isEmpty())
-        return result<qint64>::failure(failed);
     auto state = d_->state_of(def);
     if (!state)
         return result<qint64>::failure(state.error());
@@ -213,8 +205,6 @@ result<qint64> row_writer::insert_row(const table_def& def, const QVariantList& 
 
 result<int> row_writer::update_row(const table_def& def, const QVariantList& values, qint64 rowid)
 {
-    if (const QString failed = d_->failed_already(); !failed.isEmpty())
-        return result<int>::failure(failed);
     auto state = d_->state_of(def);
     if (!state)
         return result<int>::failure(state.error());

@@ -12,8 +12,9 @@
 // The caller uses the connection for nothing else (reads included) before `settle` has
 // answered: only then do the rows given stand in the file, and the writer's thread keeps out
 // of the connection until the next row is given. A write the engine refuses (a full disk)
-// is answered by the next `settle`, and by every call after it; no row given after it is
-// written. At most `queue_limit` rows wait: the caller waits for the writer beyond that.
+// is answered by the next `settle` and every one after it, or by the call that waits for the
+// writer for its own sake (a table's first row, a row read back, a row rewritten that the
+// writer did not give); no row given after it is written. At most `queue_limit` rows wait: the caller waits for the writer beyond that.
 // A file that holds a trigger when the writer is made (the program puts none on its tables) has
 // every row written at once on the caller's thread, under the key the table gives, as
 // database::insert_row and update_row write it: a trigger may refuse a row by what it holds,
