@@ -8,24 +8,22 @@ using namespace qaltin::db;
 
 namespace {
 
-field_def field(const char* name, field_type type, int width = 0, int decimals = 0)
+// A field as the catalogue declares it ("C 10", "N 8.2").
+field_def field(const char* name, const char* decl)
 {
-    field_def f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.width = width;
-    f.decimals = decimals;
-    return f;
+    auto f = parse_field_type(QString::fromLatin1(name), QString::fromLatin1(decl));
+    EXPECT_TRUE(f.ok()) << decl;
+    return *f;
 }
 
 table_def keyed(const QString& name, qint64 first_key = 1)
 {
     table_def t;
     t.name = name;
-    field_def key = field("id", field_type::integer);
+    field_def key = field("id", "I");
     key.autoinc = true;
     key.first_key = first_key;
-    t.fields = {key, field("c", field_type::character, 10), field("n", field_type::numeric, 8, 2), field("l", field_type::logical)};
+    t.fields = {key, field("c", "C 10"), field("n", "N 8.2"), field("l", "L")};
     return t;
 }
 
@@ -33,7 +31,7 @@ table_def plain(const QString& name)
 {
     table_def t;
     t.name = name;
-    t.fields = {field("c", field_type::character, 10), field("i", field_type::integer)};
+    t.fields = {field("c", "C 10"), field("i", "I")};
     return t;
 }
 
