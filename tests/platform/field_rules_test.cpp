@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace qaltin::db;
 
 namespace {
@@ -160,4 +162,57 @@ TEST(field_rules, a_number_is_shown_with_every_decimal_of_its_field)
     EXPECT_EQ(number_text(field("N 11.5"), QStringLiteral(" 99999.99999")), QStringLiteral("99999.99999"));
     EXPECT_EQ(number_text(field("N 12.6"), QStringLiteral("7425.1")), QStringLiteral("7425.100000"));
     EXPECT_EQ(number_text(field("N 12.6"), QStringLiteral("s")), QStringLiteral("s"));
+}
+
+// A whole number keeps every digit when they fit its field and is refused when they do not, as
+// the same number written as a real is below 2^48; above it a real has lost digits, or its
+// rounding carries a last 9 over, and a whole number of 10^15 or more took a real's way (and its
+// lost digits) before.
+TEST(field_rules, a_whole_number_keeps_its_digits_as_the_same_real_does)
+{
+    const struct {
+        const char* decl;
+        std::vector<qlonglong> values;
+    } cases[] = {
+        {"N 1", {0, 9, 10, -1}},
+        {"N 5", {99999, 100000, -9999, -10000, 0, 12345}},
+        {"N 10", {9999999999LL, 10000000000LL, -999999999LL, -1000000000LL}},
+        {"N 16", {999999999999999LL, -999999999999999LL, 281474976710655LL, -281474976710655LL}},
+        {"N 20", {1000000000000000LL, 123456789012345678LL, -9223372036854775807LL - 1, 9223372036854775807LL}},
+        {"F 6", {999999, 1000000, -99999, -100000}},
+        {"I", {2147483647LL, 2147483648LL, -2147483648LL, -2147483649LL, 0, 7}},
+    };
+    for (const auto& c : cases) {
+        const field_def f = field(c.decl);
+        for (const qlonglong n : c.values) {
+            const auto whole = coerce(f, QVariant(n));
+            const std::string where = std::string(c.decl) + " " + std::to_string(n);
+            const bool fits = f.type == field_type::integer ? n >= -2147483648LL && n <= 2147483647LL
+                                                            : qsizetype(std::to_string(n).size()) <= f.width;
+            ASSERT_EQ(whole.ok(), fits) << where;
+            if (fits) {
+                EXPECT_EQ(whole->typeId(), QMetaType::LongLong) << where;
+                EXPECT_EQ(whole->toLongLong(), n) << where;
+            }
+            // Held as an int, the same.
+            if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) {
+                const auto small = coerce(f, QVariant(int(n)));
+                ASSERT_EQ(small.ok(), whole.ok()) << where;
+                if (small.ok()) {
+                    EXPECT_EQ(small->typeId(), QMetaType::LongLong) << where;
+                    EXPECT_EQ(*small, *whole) << where;
+                } else {
+                    EXPECT_EQ(small.error(), whole.error()) << where;
+                }
+            }
+            if (n >= -(qlonglong(1) << 48) && n < (qlonglong(1) << 48)) {
+                const auto real = coerce(f, QVariant(double(n)));
+                ASSERT_EQ(whole.ok(), real.ok()) << where;
+                if (whole.ok())
+                    EXPECT_EQ(*whole, *real) << where;
+                else
+                    EXPECT_EQ(whole.error(), real.error()) << where;
+            }
+        }
+    }
 }

@@ -249,6 +249,38 @@ TEST_F(xml_import, a_failing_insert_keeps_nothing_of_the_file)
     EXPECT_FALSE(rec.saw(QStringLiteral("Meg kívánja tekinteni")));
 }
 
+// A row the engine refuses after it was handed to the writer (the disk full halfway through
+// the document; here a trigger put on the copy by a handler while reading): told once, by the
+// next wait for the writer, with the engine's words, in a box and in the log; nothing of the
+// file is kept, the rows before it included, and no view is offered.
+TEST_F(xml_import, a_row_the_engine_refuses_while_reading_keeps_nothing_of_the_file)
+{
+    postal::qav_xml_handlers::instance().add(QStringLiteral("teszt_lemez_megtelt"), [](postal::qav_xml_import_run& r) {
+        ASSERT_TRUE(r.settle());
+        ASSERT_TRUE(r.db->exec(QStringLiteral("CREATE TRIGGER t_full BEFORE INSERT ON ceg BEGIN SELECT RAISE(ABORT, 'megtelt a lemez'); END")));
+    });
+    QList<tag> rows = company_tags;
+    rows.append({"tele", "halozati", "", "", "", "", false, false, "", "", "teszt_lemez_megtelt"});
+    tags(rows);
+    const QString path = doc(QStringLiteral("qax_qav_halozati_4.xml"),
+                             "<halozati><szolgaltato><cegnev>Első</cegnev></szolgaltato><tele>x</tele><szolgaltato><cegnev>Második"
+                             "</cegnev></szolgaltato><szolgaltato><cegnev>Harmadik</cegnev></szolgaltato></halozati>");
+    EXPECT_EQ(run(path), -1);
+    int boxes = 0;
+    for (const ui::message_request& m : rec.messages())
+        if (m.title == QStringLiteral("Mentési probléma")) {
+            ++boxes;
+            EXPECT_TRUE(m.text.startsWith(QStringLiteral("Sikertelen mentési kísérlet a munka adatbázisba!\r\nNem folytatható a beolvasás!\r\n"
+                                                         "A(z) ceg táblába nem írható sor: ")))
+                << m.text.toStdString();
+            EXPECT_TRUE(m.text.contains(QStringLiteral("megtelt a lemez"))) << m.text.toStdString();
+        }
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(told().contains(QStringLiteral("- Sikertelen mentés: A(z) ceg táblába nem írható sor: "))) << told().toStdString();
+    EXPECT_EQ(work("SELECT count(*) FROM ceg").toInt(), 0);
+    EXPECT_FALSE(rec.saw(QStringLiteral("Meg kívánja tekinteni")));
+}
+
 // The tags of the copy's tables after an import, read or refused, are the template's: the same
 // names on the same keys in the same order, and every table passes the structure check.
 TEST_F(xml_import, the_copy_keeps_the_tags_of_the_template)

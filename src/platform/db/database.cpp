@@ -1246,6 +1246,23 @@ result<QVariantList> database::checked_row(const table_def& def, const QVariantL
     return out;
 }
 
+result<QVariantList> database::checked_row_keyed(const table_def& def, const QVariantList& values, qint64 key) const
+{
+    if (values.size() != def.fields.size())
+        return result<QVariantList>::failure(
+            QStringLiteral("A(z) %1 tábla %2 mezőjéhez %3 érték érkezett.").arg(def.name).arg(def.fields.size()).arg(values.size()));
+    QVariantList out;
+    out.reserve(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const field_def& f = def.fields.at(i);
+        auto v = coerce(f, f.autoinc ? QVariant(qlonglong(key)) : values.at(i));
+        if (!v)
+            return result<QVariantList>::failure(v.error());
+        out << std::move(*v);
+    }
+    return out;
+}
+
 result<qint64> database::insert_row(const table_def& def, const QVariantList& values) const
 {
     auto checked = checked_row(def, values, true);
@@ -1277,50 +1294,76 @@ result<qint64> database::insert_row(const table_def& def, const QVariantList& va
     if (q && q->affinities_at == prepared && q->affinities.size() == def.fields.size()) {
         affinities = q->affinities;
     } else {
-        QHash<QString, char> declared;
-        const outcome r = read(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {def.name}, [&](const row_view& v) {
-            declared.insert(v.value(0).toString().toLower(), affinity_of(v.value(1).toString()));
-        });
-        affinities.fill(0, def.fields.size());
-        for (qsizetype i = 0; r && i < def.fields.size(); ++i)
-            affinities[i] = declared.value(def.fields.at(i).name.toLower(), 0);
-        if (q && r) {
+        affinities = column_affinities(def);
+        if (q && !affinities.isEmpty()) {
             q->affinities = affinities;
             q->affinities_at = prepared;
         }
+        if (affinities.isEmpty())
+            affinities.fill(0, def.fields.size());
     }
-    stored.clear();
-    stored.reserve(def.fields.size());
-    bool read_back = false;
-    for (qsizetype i = 0; i < def.fields.size() && !read_back; ++i) {
-        const QVariant& v = checked->at(i);
-        if (def.fields.at(i).autoinc && v.isNull()) {
-            stored.append(QVariant(qlonglong(*id)));
-            continue;
-        }
-        std::optional<QVariant> as = affinities.at(i) ? as_read(affinities.at(i), v) : std::nullopt;
-        if (as)
-            stored.append(std::move(*as));
-        else
-            read_back = true;
-    }
-    if (!read_back)
+    if (stored_from(def, *checked, *id, affinities, stored))
         return id;
     // What is not worked out here is read.
+    if (const outcome r = read_back_row(def, *id, stored); !r)
+        return result<qint64>::failure(r.error());
+    return id;
+}
+
+QString database::row_statement_text(const table_def& def, bool update) const
+{
+    return is_open() ? row_statement(update ? state_->row_updates : state_->row_inserts, def, update) : QString();
+}
+
+QByteArray database::column_affinities(const table_def& def) const
+{
+    QHash<QString, char> declared;
+    const outcome r = read(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {def.name}, [&](const row_view& v) {
+        declared.insert(v.value(0).toString().toLower(), affinity_of(v.value(1).toString()));
+    });
+    if (!r)
+        return {};
+    QByteArray affinities(def.fields.size(), 0);
+    for (qsizetype i = 0; i < def.fields.size(); ++i)
+        affinities[i] = declared.value(def.fields.at(i).name.toLower(), 0);
+    return affinities;
+}
+
+bool database::stored_from(const table_def& def, const QVariantList& checked, qint64 id, const QByteArray& affinities,
+                           QVariantList& stored)
+{
+    stored.clear();
+    stored.reserve(def.fields.size());
+    for (qsizetype i = 0; i < def.fields.size(); ++i) {
+        const QVariant& v = checked.at(i);
+        if (def.fields.at(i).autoinc && v.isNull()) {
+            stored.append(QVariant(qlonglong(id)));
+            continue;
+        }
+        std::optional<QVariant> as = i < affinities.size() && affinities.at(i) ? as_read(affinities.at(i), v) : std::nullopt;
+        if (!as)
+            return false;
+        stored.append(std::move(*as));
+    }
+    return true;
+}
+
+outcome database::read_back_row(const table_def& def, qint64 id, QVariantList& stored) const
+{
     QStringList cols;
     for (const field_def& f : def.fields)
         cols << quote_identifier(f.name);
     stored.clear();
     const outcome r = read(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(cols.join(QStringLiteral(", ")), quote_identifier(def.name)),
-                           {*id}, [&](const row_view& v) {
+                           {id}, [&](const row_view& v) {
                                for (int i = 0; i < v.count(); ++i)
                                    stored.append(v.value(i));
                            });
     if (!r)
-        return result<qint64>::failure(QStringLiteral("A(z) %1 táblába írt sor nem olvasható vissza: %2").arg(def.name, r.error()));
+        return outcome::failure(QStringLiteral("A(z) %1 táblába írt sor nem olvasható vissza: %2").arg(def.name, r.error()));
     if (stored.size() != def.fields.size())
-        return result<qint64>::failure(QStringLiteral("A(z) %1 táblába írt sor nem olvasható vissza.").arg(def.name));
-    return id;
+        return outcome::failure(QStringLiteral("A(z) %1 táblába írt sor nem olvasható vissza.").arg(def.name));
+    return {};
 }
 
 result<int> database::update_row(const table_def& def, const QVariantList& values, qint64 rowid) const

@@ -215,6 +215,19 @@ public:
     struct shared_state;
 
 private:
+    friend class row_writer;
+    // The statement text that writes a whole row of the table (an insert or, with the rowid
+    // bound last, an update), kept with the connection.
+    QString row_statement_text(const table_def& def, bool update) const;
+    // The affinity of each of the table's fields' columns, read of the table's layout; empty
+    // when it cannot be read.
+    QByteArray column_affinities(const table_def& def) const;
+    // The row of `checked` values (as checked_row answers them) under the key `id` as a read
+    // of it would answer, worked out from the columns' `affinities`; false where that is not
+    // followed here and the row must be read back (read_back_row).
+    static bool stored_from(const table_def& def, const QVariantList& checked, qint64 id, const QByteArray& affinities,
+                            QVariantList& stored);
+    outcome read_back_row(const table_def& def, qint64 id, QVariantList& stored) const;
     static result<database> open_file(const QString& file_path, mode m, file_fault* fault, bool apart);
     // Runs an INSERT or UPDATE with its values on a kept statement; answers the rowid of the
     // last insert.
@@ -223,6 +236,9 @@ private:
     outcome run_kept(const QString& statement, const QVariantList& binds) const;
     // The values of a whole row checked against the table's fields.
     result<QVariantList> checked_row(const table_def& def, const QVariantList& values, bool inserting) const;
+    // The same for an insert under the key `key` of the autoincrement field, whatever the
+    // values hold for it.
+    result<QVariantList> checked_row_keyed(const table_def& def, const QVariantList& values, qint64 key) const;
 
     std::shared_ptr<shared_state> state_;
     mutable QString last_error_;

@@ -45,6 +45,16 @@ std::optional<double> to_double(const QVariant& v)
     }
 }
 
+// The value of a whole number held as one (qlonglong or int); nullopt for any other kind.
+std::optional<qlonglong> whole_number(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::LongLong)
+        return *static_cast<const qlonglong*>(v.constData());
+    if (v.typeId() == QMetaType::Int)
+        return *static_cast<const int*>(v.constData());
+    return std::nullopt;
+}
+
 bool is_blank(const QVariant& v)
 {
     // The numbers a row is made of are never blank.
@@ -193,6 +203,17 @@ result<QVariant> coerce(const field_def& f, const QVariant& value)
         return text::rtrim(value.isNull() ? QString() : value.toString());
     case field_type::numeric:
     case field_type::floating: {
+        // A whole number for a field of no decimals is its own value when its digits fit, every
+        // digit kept: the way through a real below would round one of 10^15 or more.
+        if (const std::optional<qlonglong> whole = whole_number(value); whole && f.decimals == 0) {
+            const qlonglong n = *whole;
+            int size = n < 0 ? 2 : 1;
+            for (unsigned long long u = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n); u >= 10;
+                 u /= 10)
+                ++size;
+            if (size <= f.width)
+                return value.typeId() == QMetaType::LongLong ? value : QVariant(n);
+        }
         if (is_blank(value))
             return blank_value(f);
         const auto d = to_double(value);
@@ -205,6 +226,9 @@ result<QVariant> coerce(const field_def& f, const QVariant& value)
         return f.decimals ? QVariant(r) : QVariant(qlonglong(r));
     }
     case field_type::integer: {
+        if (const std::optional<qlonglong> n = whole_number(value))
+            if (*n >= std::numeric_limits<qint32>::min() && *n <= std::numeric_limits<qint32>::max())
+                return value.typeId() == QMetaType::LongLong ? value : QVariant(*n);
         if (is_blank(value))
             return 0;
         const auto d = to_double(value);

@@ -2,6 +2,7 @@
 
 #include "postal/base/qav_database.h"
 
+#include "platform/db/row_writer.h"
 #include "platform/message.h"
 #include "platform/xml/encoding_rule.h"
 #include "platform/xml/xml_stream.h"
@@ -370,6 +371,8 @@ void document_reader::look_up(const qav_xml_tag_row& row, const row_targets& t)
     if (!o || !def || !def->field(row.kulcsmezo))
         return;
     const db::field_def* key = def->field(row.kulcsmezo);
+    if (!run_.settle())
+        return;
     const QVariant value = o->values.value(row.mezo);
     const QString column = db::quote_identifier(key->name);
     const QString where = key->is_text() ? QStringLiteral("TRIM(%1) = ?").arg(column) : column + QStringLiteral(" = ?");
@@ -406,7 +409,7 @@ void document_reader::insert(const qav_xml_tag_row& row, const row_targets& t)
     // The working copy's tables are those with a record object, made at the document's start.
     if (!def || !o || !t.table_in_copy)
         return failed(QStringLiteral("a tábla nincs a munka adatbázisban"));
-    if (auto id = qav_xml_insert_object(*run_.db, *o, def, qav_xml_after_insert::take_stored_row); !id)
+    if (auto id = qav_xml_insert_object(*run_.db, *o, def, qav_xml_after_insert::take_stored_row, run_.writer); !id)
         return failed(id.error());
 }
 
@@ -538,7 +541,16 @@ bool document_reader::read(const QString& file_path)
     const bool lift = run_.db->in_transaction() && file.size() >= lift_tags_from_bytes;
     if (lift)
         lift_key_tags();
-    const bool read = read_stream(file, file_path);
+    bool read = false;
+    {
+        // The document's rows are written beside the reading; all of them stand in the copy
+        // before the tags come back and the caller ends the transaction.
+        db::row_writer writer(*run_.db);
+        run_.writer = &writer;
+        read = read_stream(file, file_path);
+        (void)run_.settle();  // a row not written is told inside
+        run_.writer = nullptr;
+    }
     if (lift && !restore_key_tags())
         return false;
     return read;
@@ -717,21 +729,96 @@ result<QList<qav_xml_tag_row>> qav_xml_load_tags(const db::database& ref, const 
     return rows;
 }
 
+qav_xml_values::qav_xml_values(std::shared_ptr<const layout> fields, QVariantList ordered)
+    : layout_(std::move(fields)), slots_(std::move(ordered))
+{
+}
+
+qav_xml_values& qav_xml_values::operator=(const QVariantMap& named)
+{
+    layout_.reset();
+    slots_.clear();
+    others_ = named;
+    return *this;
+}
+
+const QVariant* qav_xml_values::find(const QString& name) const
+{
+    if (layout_)
+        if (const auto it = layout_->slot_of.constFind(name); it != layout_->slot_of.cend())
+            return &slots_.at(*it);
+    const auto it = others_.constFind(name);
+    return it == others_.cend() ? nullptr : &*it;
+}
+
+QVariant* qav_xml_values::find(const QString& name)
+{
+    if (layout_)
+        if (const auto it = layout_->slot_of.constFind(name); it != layout_->slot_of.cend())
+            return &slots_[*it];
+    const auto it = others_.find(name);
+    return it == others_.end() ? nullptr : &*it;
+}
+
+QVariant& qav_xml_values::operator[](const QString& name)
+{
+    if (QVariant* v = find(name))
+        return *v;
+    return others_[name];
+}
+
 void qav_xml_record::clear()
 {
-    if (blank_of_ != def || (def && blank_.isEmpty() && !def->fields.isEmpty())) {
-        blank_.clear();
-        by_name_.clear();
+    if (blank_of_ != def || (def && !blank_.fields() && !def->fields.isEmpty())) {
+        blank_ = qav_xml_values();
         if (def) {
-            for (const db::field_def& f : def->fields)
-                blank_.insert(f.name, blank_value(f));
-            for (int i = 0; i < def->fields.size(); ++i)
-                by_name_.push_back(i);
-            std::sort(by_name_.begin(), by_name_.end(), [this](int a, int b) { return def->fields.at(a).name < def->fields.at(b).name; });
+            auto fields = std::make_shared<qav_xml_values::layout>();
+            QVariantList blanks;
+            for (const db::field_def& f : def->fields) {
+                // A name met twice keeps its first slot.
+                if (fields->slot_of.contains(f.name))
+                    continue;
+                fields->slot_of.insert(f.name, int(fields->names.size()));
+                fields->names.append(f.name);
+                blanks.append(blank_value(f));
+            }
+            blank_ = qav_xml_values(std::move(fields), std::move(blanks));
         }
         blank_of_ = def;
     }
     values = blank_;
+}
+
+int qav_xml_record::slot_spelt(const char* name) const
+{
+    if (spelt_for_ != values.fields()) {
+        spelt_.clear();
+        spelt_for_ = values.fields();
+    }
+    if (!spelt_for_)
+        return -1;
+    const QLatin1String spelling(name);
+    for (const auto& [text, at] : spelt_)
+        if (text == name && (at < 0 || spelt_for_->names.at(at) == spelling))
+            return at;
+    // A text at an address met before may spell another name now: it is looked up again.
+    const auto it = spelt_for_->slot_of.constFind(QString(spelling));
+    const int at = it != spelt_for_->slot_of.cend() ? *it : -1;
+    std::erase_if(spelt_, [name](const auto& s) { return s.first == name; });
+    spelt_.emplace_back(name, at);
+    return at;
+}
+
+const QVariant* qav_xml_record::field(const char* name) const
+{
+    const int at = slot_spelt(name);
+    return at >= 0 ? &values.ordered().at(at) : values.find(QString(QLatin1String(name)));
+}
+
+QVariant* qav_xml_record::field(const char* name)
+{
+    const int at = slot_spelt(name);
+    return at >= 0 ? &values.slot(at) : values.find(QString(QLatin1String(name)));
 }
 
 qav_xml_crossref::qav_xml_crossref()
@@ -817,6 +904,25 @@ qav_xml_record* qav_xml_import_run::object(const QString& name)
     return it == objects.end() ? nullptr : &it->second;
 }
 
+bool qav_xml_import_run::settle()
+{
+    if (!writer)
+        return true;
+    const outcome written = writer->settle();
+    if (written)
+        return true;
+    // Told once: the reading stops at the first error.
+    if (ndb_messerror == 0) {
+        if (log)
+            log->timed(QStringLiteral("- Sikertelen mentés: ") + written.error());
+        ui::message(QStringLiteral("Sikertelen mentési kísérlet a munka adatbázisba!") + crlf + QStringLiteral("Nem folytatható a beolvasás!") + crlf
+                        + written.error(),
+                    ui::msg_info, QStringLiteral("Mentési probléma"));
+        error();
+    }
+    return false;
+}
+
 void qav_xml_import_run::progress_line(const QString& text)
 {
     if (progress)
@@ -825,11 +931,9 @@ void qav_xml_import_run::progress_line(const QString& text)
 
 void qav_xml_take_row(qav_xml_record& o, const db::row_view& v)
 {
-    for (int i = 0; i < v.count(); ++i) {
-        const auto it = o.values.find(v.name(i));
-        if (it != o.values.end())
-            *it = v.value(i);
-    }
+    for (int i = 0; i < v.count(); ++i)
+        if (QVariant* to = o.values.find(v.name(i)))
+            *to = v.value(i);
 }
 
 namespace {
@@ -844,41 +948,25 @@ const db::field_def* key_field(const db::table_def& def)
 
 }  // namespace
 
-namespace {
-
-// Each field of the record's table that its values hold, found walking the values (kept in the
-// order of their names) beside the fields in that order: `on_field(position, value)`.
-template <typename Values, typename F>
-void by_name(Values& values, const qav_xml_record& object, F on_field)
-{
-    auto it = values.begin();
-    for (const int i : object.fields_by_name()) {
-        const QString& name = object.def->fields.at(i).name;
-        while (it != values.end() && it.key() < name)
-            ++it;
-        if (it != values.end() && it.key() == name)
-            on_field(i, *it);
-    }
-}
-
-}  // namespace
-
-result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& object, const db::table_def* into, qav_xml_after_insert after)
+result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& object, const db::table_def* into, qav_xml_after_insert after,
+                                     db::row_writer* writer)
 {
     const db::table_def* def = into ? into : object.def;
     if (!def)
         return result<qint64>::failure(QStringLiteral("Az objektumhoz nem tartozik tábla."));
-    // The whole row in the table's order on the table's kept statement; the key is the table's.
-    // An object blanked for its own table holds its values in the order of the names: they are
-    // found walking both side by side, without a search for each.
-    const bool side_by_side = def == object.def && object.blanked_for() == def && int(object.fields_by_name().size()) == def->fields.size();
-    QVariantList values(def->fields.size());
-    if (side_by_side) {
-        by_name(std::as_const(object.values), object, [&](int i, const QVariant& v) {
-            if (!def->fields.at(i).autoinc)
-                values[i] = v;
-        });
+    // The whole row in the table's order on the table's kept statement; the key is the table's
+    // (the writer's). An object blanked for its own table holds its values in the table's order.
+    const bool in_slots = def == object.def && object.blanked_for() == def && object.values.ordered().size() == def->fields.size();
+    QVariantList values;
+    if (in_slots) {
+        values = object.values.ordered();
+        // The writer gives the key itself; anything else needs it blank.
+        if (!writer)
+            for (qsizetype i = 0; i < def->fields.size(); ++i)
+                if (def->fields.at(i).autoinc)
+                    values[i] = QVariant();
     } else {
+        values.resize(def->fields.size());
         for (qsizetype i = 0; i < def->fields.size(); ++i)
             if (!def->fields.at(i).autoinc)
                 values[i] = object.values.value(def->fields.at(i).name);
@@ -886,19 +974,19 @@ result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& obj
     if (after == qav_xml_after_insert::take_stored_row) {
         // The object takes the row as it was stored, field by field of the same name.
         QVariantList stored;
-        auto id = db.insert_row(*def, values, stored);
+        auto id = writer ? writer->insert_row(*def, values, &stored) : db.insert_row(*def, values, stored);
         if (!id)
             return id;
-        if (side_by_side) {
-            by_name(object.values, object, [&](int i, QVariant& v) { v = stored.at(i); });
+        if (in_slots) {
+            object.values.set_ordered(stored);
         } else {
             for (qsizetype i = 0; i < def->fields.size(); ++i)
-                if (const auto it = object.values.find(def->fields.at(i).name); it != object.values.end())
-                    *it = stored.at(i);
+                if (QVariant* to = object.values.find(def->fields.at(i).name))
+                    *to = stored.at(i);
         }
         return id;
     }
-    auto id = db.insert_row(*def, values);
+    auto id = writer ? writer->insert_row(*def, values) : db.insert_row(*def, values);
     if (!id)
         return id;
     if (const db::field_def* key = key_field(*def); key && object.values.contains(key->name))
@@ -906,23 +994,28 @@ result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& obj
     return id;
 }
 
-result<int> qav_xml_rewrite_object(const db::database& db, const qav_xml_record& object)
+result<int> qav_xml_rewrite_object(const db::database& db, const qav_xml_record& object, db::row_writer* writer)
 {
     const db::field_def* key = object.def ? key_field(*object.def) : nullptr;
     if (!key)
         return result<int>::failure(QStringLiteral("Az objektum táblájának nincs kulcsa."));
     QVariantList values;
-    values.reserve(object.def->fields.size());
-    for (const db::field_def& f : object.def->fields)
-        values.append(object.values.value(f.name));
-    return db.update_row(*object.def, values, object.values.value(key->name).toLongLong());
+    if (object.blanked_for() == object.def && object.values.ordered().size() == object.def->fields.size()) {
+        values = object.values.ordered();
+    } else {
+        values.reserve(object.def->fields.size());
+        for (const db::field_def& f : object.def->fields)
+            values.append(object.values.value(f.name));
+    }
+    const qint64 rowid = object.values.value(key->name).toLongLong();
+    return writer ? writer->update_row(*object.def, values, rowid) : db.update_row(*object.def, values, rowid);
 }
 
 qav_xml_stored qav_xml_store(qav_xml_record& object, const QString& field, const QString& type, const QString& text)
 {
     qav_xml_stored out;
-    const auto it = object.values.find(field);
-    if (it == object.values.end())
+    QVariant* const it = object.values.find(field);
+    if (!it)
         return out;
     if (type == u"C") {
         // A text field with a closed list of codes takes only those: another text would be

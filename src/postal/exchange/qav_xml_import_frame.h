@@ -24,6 +24,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace qaltin::db {
+class row_writer;
+}
+
 namespace qaltin::postal {
 
 // One row of the tag table; the names say what the column is used for.
@@ -76,21 +80,67 @@ struct qav_xml_level {
     int row = 0;       // 1-based row of the tag table; 0: none
 };
 
+// The values of a record object: a slot for each field of its table, in the table's order,
+// found by the field's name; a name its table has no field of (a tag-table row may name one,
+// an object of no table holds only such) is kept beside them, by its name.
+class qav_xml_values {
+public:
+    // The names of a table's fields and the slot of each, made once for a table.
+    struct layout {
+        QStringList names;
+        QHash<QString, int> slot_of;
+    };
+    qav_xml_values() = default;
+    qav_xml_values(std::shared_ptr<const layout> fields, QVariantList ordered);
+    // Every value by its name, none in a slot.
+    qav_xml_values& operator=(const QVariantMap& named);
+
+    // The value of the name; nullptr when the object has none.
+    const QVariant* find(const QString& name) const;
+    QVariant* find(const QString& name);
+    QVariant value(const QString& name) const
+    {
+        const QVariant* v = find(name);
+        return v ? *v : QVariant();
+    }
+    QVariant value(QLatin1String name) const { return value(QString(name)); }
+    QVariant value(const char* name) const { return value(QString::fromLatin1(name)); }
+    bool contains(const QString& name) const { return find(name) != nullptr; }
+    // The value of the name, made (null) beside the slots when the object has none.
+    QVariant& operator[](const QString& name);
+
+    const layout* fields() const { return layout_.get(); }
+    // The slots in the table's order, and one of them.
+    const QVariantList& ordered() const { return slots_; }
+    QVariant& slot(int i) { return slots_[i]; }
+    void set_ordered(const QVariantList& values) { slots_ = values; }
+
+private:
+    std::shared_ptr<const layout> layout_;
+    QVariantList slots_;
+    QVariantMap others_;
+};
+
 // One record object: the fields of its table with their values, blank at first.
 struct qav_xml_record {
     const db::table_def* def = nullptr;
-    QVariantMap values;
+    qav_xml_values values;
     void clear();
-    // The positions of the fields of `blank_of` in the order of their names, the order the
-    // values keep: an insert walks them side by side. Empty before the first blanking.
-    const std::vector<int>& fields_by_name() const { return by_name_; }
+    // The table the slots were made for (the last blanking's); nullptr before it.
     const db::table_def* blanked_for() const { return blank_of_; }
+    // The value of a field whose name the program spells (a handler's), found by the text's
+    // address once its spelling was compared; nullptr when the object has none.
+    QVariant* field(const char* name);
+    const QVariant* field(const char* name) const;
 
 private:
     // The blank values of `blank_of`, made once: blanking shares them until a field is set.
-    QVariantMap blank_;
+    qav_xml_values blank_;
     const db::table_def* blank_of_ = nullptr;
-    std::vector<int> by_name_;
+    // The slot of a name the program spells; -1: none among the slots.
+    int slot_spelt(const char* name) const;
+    mutable std::vector<std::pair<const char*, int>> spelt_;  // name's address, its slot (-1: none)
+    mutable const qav_xml_values::layout* spelt_for_ = nullptr;
 };
 
 struct qav_xml_crossref_row {
@@ -138,6 +188,10 @@ private:
 // What the control, the reader and the handlers share during a run.
 struct qav_xml_import_run {
     const db::database* db = nullptr;             // the working copy
+    // While a document is read, its rows are written by a writer thread of the working copy's
+    // connection (keys given by the writer): whatever reads or changes the copy on its own
+    // settles first (`settle`), so that it sees every row made before it.
+    db::row_writer* writer = nullptr;
     platform::xml::log_sink* log = nullptr;       // the run's event log
     std::function<void(const QString&)> progress; // a line for the form's message box
     QList<qav_xml_tag_row> tags;                  // aqalireftag
@@ -178,6 +232,9 @@ struct qav_xml_import_run {
     qav_xml_record* object(const QString& name);
     // Counts the error; the reader stops before the next tag.
     void error() { ++ndb_messerror; }
+    // Every row made so far stands in the copy; false when one could not be written (told
+    // once, logged, the error counted).
+    bool settle();
     // Progress line: four blanks, the time and the text.
     void progress_line(const QString& text);
 };
@@ -208,11 +265,12 @@ enum class qav_xml_after_insert { key, take_stored_row };
 // fields of the same names) through the field rules, its key (0 or stale) left to the
 // table; the new key goes into the object (with the rest of the stored row, where `after`
 // asks for it) and is answered.
+// With a `writer`, the row is written by it (its key given by the writer) and `db` is not used.
 result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& object, const db::table_def* into = nullptr,
-                                     qav_xml_after_insert after = qav_xml_after_insert::key);
+                                     qav_xml_after_insert after = qav_xml_after_insert::key, db::row_writer* writer = nullptr);
 // The stored row of the object's key overwritten with all the object's fields; answers how
-// many rows were changed (0: the row is not there).
-result<int> qav_xml_rewrite_object(const db::database& db, const qav_xml_record& object);
+// many rows were changed (0: the row is not there). With a `writer`, written by it.
+result<int> qav_xml_rewrite_object(const db::database& db, const qav_xml_record& object, db::row_writer* writer = nullptr);
 
 // Reads one document into the working copy under the run's tag table; the caller holds the
 // transaction. False when the document is refused (a fault of its XML: an end tag of another

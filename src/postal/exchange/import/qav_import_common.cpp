@@ -100,6 +100,8 @@ bool refresh(qav_xml_import_run& run, document_cache& c)
     }
     if (c.started && c.postcodes_fixed && !c.postcodes_added)
         return true;
+    if (!run.settle())
+        return false;
     qint64 last = 0;
     outcome r = run.db->read(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM irszam"), {},
                              [&](const db::row_view& v) { last = v.value(0).toLongLong(); });
@@ -136,6 +138,8 @@ const std::vector<QVariantMap>* rows_of(qav_xml_import_run& run, document_cache&
         return &*it;
     if (c.whole)
         return &none;
+    if (!run.settle())
+        return nullptr;
     if (++c.codes_asked > codes_asked_one_by_one) {
         c.by_code.clear();
         const outcome r = run.db->read(QStringLiteral("SELECT rowid AS qaltin_rowid, * FROM irszam WHERE rowid <= ? ORDER BY rowid"),
@@ -240,40 +244,30 @@ void blank(qav_xml_import_run& run, const QString& table)
         o->clear();
 }
 
-namespace {
-
-// A field's name as a text, made once for each name the handlers spell: they ask for the same
-// few names row after row. The spelling is compared again, whatever the pointer.
-const QString& field_text(const char* field)
-{
-    thread_local QHash<const char*, QString> names;
-    const auto it = names.constFind(field);
-    if (it != names.cend() && *it == QLatin1String(field))
-        return *it;
-    return *names.insert(field, QString::fromLatin1(field));
-}
-
-}  // namespace
-
 qint64 num(const qav_xml_record& o, const char* field)
 {
-    return o.values.value(field_text(field)).toLongLong();
+    const QVariant* v = o.field(field);
+    return v ? v->toLongLong() : 0;
 }
 
 QString text(const qav_xml_record& o, const char* field)
 {
-    return o.values.value(field_text(field)).toString().trimmed();
+    const QVariant* v = o.field(field);
+    return v ? v->toString().trimmed() : QString();
 }
 
 void set(qav_xml_record& o, const char* field, const QVariant& value)
 {
-    o.values[field_text(field)] = value;
+    if (QVariant* v = o.field(field))
+        *v = value;
+    else
+        o.values[QString::fromLatin1(field)] = value;
 }
 
 bool insert(qav_xml_import_run& run, qav_xml_record& o, const QString& failure, const QString& title,
             const std::function<QString()>& detail)
 {
-    auto id = qav_xml_insert_object(*run.db, o);
+    auto id = qav_xml_insert_object(*run.db, o, nullptr, qav_xml_after_insert::key, run.writer);
     if (id)
         return true;
     if (run.log)
@@ -294,7 +288,7 @@ std::optional<open_interval>& interval_started(qav_xml_import_run& run)
 
 bool rewrite(qav_xml_import_run& run, const qav_xml_record& o, const QString& failure, const QString& title)
 {
-    auto changed = qav_xml_rewrite_object(*run.db, o);
+    auto changed = qav_xml_rewrite_object(*run.db, o, run.writer);
     if (changed && *changed > 0)
         return true;
     if (run.log && !changed)
@@ -350,6 +344,8 @@ qint64 network_row(qav_xml_import_run& run, const element_kind& kind)
         fail(run, kind.no_provider + crlf + no_reading_on + crlf, title_xml_data);
         return 0;
     }
+    if (!run.settle())
+        return 0;
     bool found = false;
     const outcome r = run.db->read(QStringLiteral("SELECT * FROM halozat WHERE id_ceg = ? AND kod_hsztip = ? AND kod_heltip = ? "
                                                   "ORDER BY rowid LIMIT 1"),
@@ -451,6 +447,8 @@ qint64 find_service(qav_xml_import_run& run, const QString& category, const QStr
     const QString key = category + QChar(0x1f) + element_type + QChar(0x1f) + kind + QChar(0x1f) + name.trimmed();
     const auto known = c.services_fixed ? c.services.constFind(key) : c.services.cend();
     qint64 id = 0;
+    if (known == c.services.cend() && !run.settle())
+        return -1;
     const outcome r = known != c.services.cend() ? outcome{} : run.db->read(QStringLiteral("SELECT id FROM szolgaltatas WHERE kod_hsztip = ? AND coalesce(kod_hetip, '') LIKE ? AND "
                                                   "kod_sztip = ? AND trim(szolgnev_xml) = ? ORDER BY rowid LIMIT 1"),
                                    {category, element_type.isEmpty() ? QStringLiteral("%") : element_type, kind, name.trimmed()},

@@ -50,6 +50,8 @@ void qalo_ec_szolgaltato(run_t& run)
 bool resolve(run_t& run, const char* field, const char* table, const char* key, const QString& left_over)
 {
     const QString f = QLatin1String(field), t = QLatin1String(table), k = QLatin1String(key);
+    if (!run.settle())
+        return false;
     auto changed = run.db->change(QStringLiteral("UPDATE hal_telepules SET %1 = (SELECT r.%2 FROM %3 r WHERE trim(r.xmloutref) = "
                                                  "trim(hal_telepules.xmloutref) ORDER BY r.rowid LIMIT 1) WHERE %1 = -1 AND "
                                                  "trim(coalesce(xmloutref, '')) <> '' AND EXISTS (SELECT 1 FROM %3 r WHERE "

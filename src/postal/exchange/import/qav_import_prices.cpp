@@ -150,6 +150,8 @@ void qalo_ar_ec_tobbletszolg_save(run_t& run)
 // table cannot be read (told and counted).
 std::optional<bool> first_row(run_t& run, qav_xml_record& o, const QString& table, const QString& sql, const QVariantList& binds)
 {
+    if (!run.settle())
+        return std::nullopt;
     bool found = false;
     const outcome r = run.db->read(sql, binds, [&](const db::row_view& v) {
         found = true;

@@ -1,0 +1,225 @@
+#include "platform/db/row_writer.h"
+
+#include <QHash>
+
+#include <condition_variable>
+#include <iterator>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace qaltin::db {
+
+namespace {
+
+struct waiting_row {
+    QString statement;
+    QVariantList binds;
+    const table_def* def = nullptr;
+    bool update = false;
+};
+
+}  // namespace
+
+struct row_writer::impl {
+    database db;  // the caller's connection; used on the writer's thread only while rows wait
+    std::mutex lock;
+    std::condition_variable given, written;
+    std::vector<waiting_row> waiting;
+    // The rows given since the last hand-over, held by the caller's thread alone: the writer
+    // takes them `batch` at a time, so that the two threads meet seldom.
+    std::vector<waiting_row> gathered;
+    static constexpr size_t batch = 256;
+    bool writing = false;  // the thread holds rows taken from `waiting`
+    bool stopping = false;
+    QString failure;       // the first write that failed; empty: none
+    bool at_once = false;  // every row written on the caller's thread, its key the table's
+    std::thread thread;
+
+    // What the writer knows of a table, found when its first row is given.
+    struct table_state {
+        int key = -1;           // position of the autoincrement field; -1: none
+        qint64 first = 0;       // the first key given
+        qint64 next = 0;        // the next key to give
+        QByteArray affinities;  // of each field's column
+        QString insert, update; // the kept statements' texts
+    };
+    QHash<QString, table_state> tables;  // by the table's name in lower case
+
+    explicit impl(const database& d) : db(d)
+    {
+        // A trigger may refuse a row by what it holds, or add rows of its own: its refusal is
+        // told with its row, and the keys stay the table's.
+        qint64 triggers = 1;
+        (void)db.read(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), {},
+                      [&](const row_view& v) { triggers = v.value(0).toLongLong(); });
+        at_once = triggers != 0;
+        thread = std::thread([this] { run(); });
+    }
+
+    void run()
+    {
+        std::vector<waiting_row> rows;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> held(lock);
+                given.wait(held, [this] { return !waiting.empty() || stopping; });
+                if (waiting.empty())
+                    return;
+                rows.swap(waiting);
+                writing = true;
+                // Room for more while these are written.
+                written.notify_all();
+            }
+            QString failed;
+            bool skip;
+            {
+                std::lock_guard<std::mutex> held(lock);
+                skip = !failure.isEmpty();
+            }
+            for (const waiting_row& r : rows) {
+                if (skip)
+                    break;
+                if (const outcome done = db.run_kept(r.statement, r.binds); !done) {
+                    failed = r.update ? QStringLiteral("A(z) %1 tábla nem módosítható: %2").arg(r.def->name, done.error())
+                                      : QStringLiteral("A(z) %1 táblába nem írható sor: %2").arg(r.def->name, done.error());
+                    break;
+                }
+            }
+            rows.clear();
+            std::lock_guard<std::mutex> held(lock);
+            if (!failed.isEmpty() && failure.isEmpty())
+                failure = failed;
+            writing = false;
+            written.notify_all();
+        }
+    }
+
+    void give(waiting_row row)
+    {
+        gathered.push_back(std::move(row));
+        if (gathered.size() >= batch)
+            hand_over();
+    }
+
+    void hand_over()
+    {
+        if (gathered.empty())
+            return;
+        {
+            std::unique_lock<std::mutex> held(lock);
+            written.wait(held, [this] { return int(waiting.size()) < queue_limit; });
+            if (waiting.empty())
+                waiting.swap(gathered);
+            else
+                std::move(gathered.begin(), gathered.end(), std::back_inserter(waiting));
+        }
+        gathered.clear();
+        given.notify_one();
+    }
+
+    outcome settle()
+    {
+        hand_over();
+        std::unique_lock<std::mutex> held(lock);
+        written.wait(held, [this] { return waiting.empty() && !writing; });
+        return failure.isEmpty() ? outcome{} : outcome::failure(failure);
+    }
+
+    // The table's state; its keys read (after every row given) when the table is new here.
+    result<table_state*> state_of(const table_def& def)
+    {
+        const QString name = def.name.toLower();
+        if (const auto it = tables.find(name); it != tables.end())
+            return &*it;
+        if (const outcome s = settle(); !s)
+            return result<table_state*>::failure(s.error());
+        table_state t;
+        for (qsizetype i = 0; i < def.fields.size() && t.key < 0; ++i)
+            if (def.fields.at(i).autoinc)
+                t.key = int(i);
+        if (t.key >= 0) {
+            // The engine's own next key: one above the largest in the table or ever handed out.
+            qint64 largest = -1;
+            const outcome r = db.read(QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE), 0), "
+                                                     "coalesce((SELECT max(rowid) FROM %1), 0))")
+                                          .arg(quote_identifier(def.name)),
+                                      {def.name}, [&](const row_view& v) { largest = v.value(0).toLongLong(); });
+            if (!r || largest < 0)
+                return result<table_state*>::failure(QStringLiteral("A(z) %1 tábla kulcsai nem olvashatók: %2").arg(def.name, r.error()));
+            t.first = t.next = largest + 1;
+            t.affinities = db.column_affinities(def);
+            if (t.affinities.isEmpty())
+                t.affinities.fill(0, def.fields.size());
+            t.insert = db.row_statement_text(def, false);
+            t.update = db.row_statement_text(def, true);
+        }
+        return &*tables.insert(name, std::move(t));
+    }
+};
+
+row_writer::row_writer(const database& db) : d_(std::make_unique<impl>(db)) {}
+
+row_writer::~row_writer()
+{
+    d_->hand_over();
+    {
+        std::lock_guard<std::mutex> held(d_->lock);
+        d_->stopping = true;
+    }
+    d_->given.notify_one();
+    d_->thread.join();
+}
+
+outcome row_writer::settle()
+{
+    return d_->settle();
+}
+
+result<qint64> row_writer::insert_row(const table_def& def, const QVariantList& values, QVariantList* stored)
+{
+    auto state = d_->state_of(def);
+    if (!state)
+        return result<qint64>::failure(state.error());
+    impl::table_state& t = **state;
+    if (d_->at_once || t.key < 0 || values.size() != def.fields.size()) {
+        if (const outcome s = d_->settle(); !s)
+            return result<qint64>::failure(s.error());
+        return stored ? d_->db.insert_row(def, values, *stored) : d_->db.insert_row(def, values);
+    }
+    auto checked = d_->db.checked_row_keyed(def, values, t.next);
+    if (!checked)
+        return result<qint64>::failure(checked.error());
+    const qint64 id = t.next++;
+    const bool worked_out = !stored || database::stored_from(def, *checked, id, t.affinities, *stored);
+    d_->give({t.insert, std::move(*checked), &def, false});
+    if (!worked_out) {
+        // What is not worked out here is read, once the row stands in the file.
+        if (const outcome s = d_->settle(); !s)
+            return result<qint64>::failure(s.error());
+        if (const outcome r = d_->db.read_back_row(def, id, *stored); !r)
+            return result<qint64>::failure(r.error());
+    }
+    return id;
+}
+
+result<int> row_writer::update_row(const table_def& def, const QVariantList& values, qint64 rowid)
+{
+    auto state = d_->state_of(def);
+    if (!state)
+        return result<int>::failure(state.error());
+    const impl::table_state& t = **state;
+    if (d_->at_once || t.key < 0 || rowid < t.first || rowid >= t.next) {
+        if (const outcome s = d_->settle(); !s)
+            return result<int>::failure(s.error());
+        return d_->db.update_row(def, values, rowid);
+    }
+    auto checked = d_->db.checked_row(def, values, false);
+    if (!checked)
+        return result<int>::failure(checked.error());
+    checked->append(rowid);
+    d_->give({t.update, std::move(*checked), &def, true});
+    return 1;
+}
+
+}  // namespace qaltin::db
