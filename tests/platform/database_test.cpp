@@ -496,8 +496,9 @@ TEST(database, a_commit_into_a_file_removed_or_replaced_since_the_opening_is_ref
             const auto id = db->insert(t, row);
             landed = id.ok();
             error = db->last_error();
-            if (!landed)
+            if (!landed) {
                 EXPECT_TRUE(id.error().contains(error)) << id.error().toStdString();
+            }
             break;
         }
         }
@@ -1002,8 +1003,9 @@ TEST(database, a_read_names_values_and_binds_as_a_query_does)
                                // A whole number is read without its QVariant too, nothing else is.
                                const bool whole = r.value(i).typeId() == QMetaType::LongLong;
                                EXPECT_EQ(r.integer(i).has_value(), whole) << i;
-                               if (whole)
+                               if (whole) {
                                    EXPECT_EQ(r.integer(i), r.value(i).toLongLong());
+                               }
                            }
                            by_read << m;
                            types_read << types;

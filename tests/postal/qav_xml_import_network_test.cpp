@@ -357,8 +357,9 @@ TEST(xml_import_network, a_reading_leaves_every_tag_of_the_copy_in_its_order)
             EXPECT_EQ(tags_of(d.work_file()), want);
             EXPECT_EQ(d.work("SELECT group_concat(start_oo || '-' || stop_oo) FROM (SELECT * FROM idokoz ORDER BY idokozid)").toString(),
                       refused ? QString() : QStringLiteral("8-12,13-17"));
-            if (!refused)
+            if (!refused) {
                 EXPECT_EQ(d.work("PRAGMA schema_version").toInt() > template_schema, padding > 0);
+            }
         }
 }
 
