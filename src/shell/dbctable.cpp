@@ -168,22 +168,11 @@ QStringList dbc_structure::table_names() const
 
 db::structure_report dbc_structure::check(const db::table_def& def) const
 {
-    db::structure_report rep;
     const table* t = find(def.name);
     if (!t) {
+        db::structure_report rep;
         rep.table_missing = true;
         return rep;
-    }
-    for (const auto& f : def.fields) {
-        const auto at = t->by_name.constFind(f.name.toCaseFolded());
-        const db::field_def* found = at == t->by_name.cend() ? nullptr : &t->columns.at(*at);
-        if (!found) {
-            rep.missing_fields << f.name;
-            continue;
-        }
-        if (found->type != f.type || (f.type != db::field_type::double_ && found->width != f.width)
-            || found->decimals != f.decimals)
-            rep.wrong_fields << QStringLiteral("%1: %2 helyett %3").arg(f.name, found->type_text(), f.type_text());
     }
     // A tag is an index named after its table and tag.
     const QString prefix = db::index_name(def.name, QString());
@@ -191,10 +180,13 @@ db::structure_report dbc_structure::check(const db::table_def& def) const
     for (const QString& index : t->indexes)
         if (index.startsWith(prefix, Qt::CaseInsensitive))
             tags << index.mid(prefix.size());
-    for (const auto& tag : def.indexes)
-        if (!tags.contains(tag.tag, Qt::CaseInsensitive))
-            rep.missing_tags << tag.tag;
-    return rep;
+    return db::structure_report::of_columns(
+        def,
+        [&](const QString& name) {
+            const auto at = t->by_name.constFind(name.toCaseFolded());
+            return at == t->by_name.cend() ? nullptr : &t->columns.at(*at);
+        },
+        tags);
 }
 
 dbc_template_file dbc_template_of(const db::database& tmpl, const db::catalogue& cat)

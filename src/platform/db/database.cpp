@@ -1059,19 +1059,12 @@ outcome database::create_missing_tags(const table_def& def) const
     return {};
 }
 
-structure_report database::check_table(const table_def& def) const
+structure_report structure_report::of_columns(const table_def& def, const std::function<const field_def*(const QString&)>& column,
+                                              const QStringList& tags)
 {
     structure_report rep;
-    if (!table_exists(def.name)) {
-        rep.table_missing = true;
-        return rep;
-    }
-    const QList<field_def> have = columns(def.name);
     for (const auto& f : def.fields) {
-        const field_def* found = nullptr;
-        for (const auto& c : have)
-            if (c.name.compare(f.name, Qt::CaseInsensitive) == 0)
-                found = &c;
+        const field_def* found = column(f.name);
         if (!found) {
             rep.missing_fields << f.name;
             continue;
@@ -1080,11 +1073,30 @@ structure_report database::check_table(const table_def& def) const
             || found->decimals != f.decimals)
             rep.wrong_fields << QStringLiteral("%1: %2 helyett %3").arg(f.name, found->type_text(), f.type_text());
     }
-    const QStringList tag_list = tags(def.name);
     for (const auto& tag : def.indexes)
-        if (!tag_list.contains(tag.tag, Qt::CaseInsensitive))
+        if (!tags.contains(tag.tag, Qt::CaseInsensitive))
             rep.missing_tags << tag.tag;
     return rep;
+}
+
+structure_report database::check_table(const table_def& def) const
+{
+    if (!table_exists(def.name)) {
+        structure_report rep;
+        rep.table_missing = true;
+        return rep;
+    }
+    const QList<field_def> have = columns(def.name);
+    return structure_report::of_columns(
+        def,
+        [&](const QString& name) {
+            const field_def* found = nullptr;
+            for (const auto& c : have)
+                if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                    found = &c;
+            return found;
+        },
+        tags(def.name));
 }
 
 outcome database::repair_table(const table_def& def) const

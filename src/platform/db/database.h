@@ -78,6 +78,10 @@ struct structure_report {
     bool table_missing = false;
     bool ok() const { return !table_missing && missing_fields.isEmpty() && wrong_fields.isEmpty() && missing_tags.isEmpty(); }
     QString describe() const;
+    // The report of an existing table against its definition: `column` answers the stored
+    // column of a field's name (nullptr when there is none), `tags` the table's stored tags.
+    static structure_report of_columns(const table_def& def, const std::function<const field_def*(const QString&)>& column,
+                                       const QStringList& tags);
 };
 
 class database {
