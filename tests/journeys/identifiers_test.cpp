@@ -135,18 +135,6 @@ void press(QWidget* window, const QString& caption)
                   << there.join(QStringLiteral(", ")).toStdString();
 }
 
-// The button that accepts a dialog, whatever its caption.
-void press_accept(QWidget* dialog)
-{
-    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
-        for (QAbstractButton* b : box->buttons())
-            if (box->buttonRole(b) == QDialogButtonBox::AcceptRole && b->isVisible() && b->isEnabled()) {
-                b->click();
-                return;
-            }
-    ADD_FAILURE() << "no enabled accept button in " << dialog->windowTitle().toStdString();
-}
-
 // A message box's text, its lines ended with LF whatever the box was given.
 QString message_text(QWidget* window)
 {
@@ -464,27 +452,16 @@ public:
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Kérem az xml file nevét"));
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(name, nullptr);
-            // Into the folder first (its path, then the button, which opens it) unless the
-            // dialog shows it already, then the file's name. The button is the dialog's own
-            // accept button whatever it says: it reads "&Megnyitás" for a typed folder only
-            // once the dialog's file list has looked at that folder in the background, which
-            // on a busy machine comes after the typing; it opens the folder either way.
-            if (dialog->directory().absolutePath() != folder) {
-                type(name, folder);
-                press_accept(dialog);
-                // The dialog changes its folder once its file model has read it: on a busy
-                // machine that takes a while. A dialog still elsewhere is cancelled, so that
-                // the journey never writes outside its own directory.
-                for (int i = 0; i < 200 && dialog->directory().absolutePath() != folder; ++i)
-                    QTest::qWait(25);
-                if (dialog->directory().absolutePath() != folder) {
-                    dialog->reject();
-                    FAIL() << "the dialog did not open " << folder.toStdString() << " but stays in "
-                           << dialog->directory().absolutePath().toStdString();
-                }
-            }
+            // Into the folder first, as a double click on it in the list does, then the
+            // file's name key by key. (A folder's path typed into the name box opens it only
+            // once the dialog's file list has read it in the background, and on a busy
+            // machine the box's completer and that reading race the typing.)
+            if (dialog->directory().absolutePath() != folder)
+                dialog->setDirectory(folder);
+            ASSERT_EQ(dialog->directory().absolutePath(), folder);
             name->selectAll();
             type(name, QStringLiteral("QUB_Kerelem"));
+            EXPECT_EQ(name->text(), QStringLiteral("QUB_Kerelem"));
             press(dialog, QStringLiteral("Ok"));
         } };
         for (auto& a : more)
