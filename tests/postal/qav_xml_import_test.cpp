@@ -245,6 +245,8 @@ TEST_F(xml_import, a_failing_insert_keeps_nothing_of_the_file)
     EXPECT_TRUE(saw_box(QStringLiteral("Mentési probléma"),
                         QStringLiteral("Sikertelen mentési kísérlet az új irányítószám adatainak kiírásakor!")));
     EXPECT_TRUE(saw_box(QStringLiteral("Mentési probléma"), QStringLiteral("Tábla: ceg")));
+    // The box says why, as the log does.
+    EXPECT_TRUE(saw_box(QStringLiteral("Mentési probléma"), QStringLiteral("Objektum: oceg\r\nA(z) „cegnev” mező: legfeljebb 250 karakter")));
     EXPECT_EQ(work("SELECT count(*) FROM ceg").toInt(), 0);
     EXPECT_FALSE(rec.saw(QStringLiteral("Meg kívánja tekinteni")));
 }

@@ -403,7 +403,7 @@ void document_reader::insert(const qav_xml_tag_row& row, const row_targets& t)
             run_.log->timed(QStringLiteral("- Sikertelen mentés: ") + row.tabla + QStringLiteral(" - ") + why);
         ui::message(QStringLiteral("Sikertelen mentési kísérlet az új irányítószám adatainak kiírásakor!") + crlf
                         + QStringLiteral("Nem folytatható a beolvasás!") + crlf + QStringLiteral("Tábla: ") + row.tabla + crlf
-                        + QStringLiteral("Objektum: ") + row.objektum + crlf,
+                        + QStringLiteral("Objektum: ") + row.objektum + crlf + why,
                     ui::msg_info, QStringLiteral("Mentési probléma"));
     };
     // The working copy's tables are those with a record object, made at the document's start.
