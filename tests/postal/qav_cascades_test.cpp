@@ -348,7 +348,17 @@ TEST(qav_cascades, company_delete_refuses_without_id_database_or_tables_and_dele
         const QSet<QString> before = user_rows(p);
         ui::message_recorder rec;
         EXPECT_EQ(c_del_qav_ceg_szolgaltato(p.qav_dir(), c.drop ? a : 0), c.code);
-        EXPECT_TRUE(rec.statuses().contains(QString::fromUtf8(c.status)));
+        ASSERT_EQ(rec.statuses().size(), 1);
+        if (c.drop) {
+            // The refusal, and on its next line the table that cannot be read.
+            const QStringList said = rec.statuses()[0].split(QStringLiteral("\r\n"));
+            ASSERT_EQ(said.size(), 2) << rec.statuses()[0].toStdString();
+            EXPECT_EQ(said[0], QString::fromUtf8(c.status));
+            EXPECT_TRUE(said[1].startsWith(QStringLiteral("A(z) %1 tábla nem olvasható").arg(QString::fromLatin1(c.drop))))
+                << said[1].toStdString();
+        } else {
+            EXPECT_EQ(rec.statuses()[0], QString::fromUtf8(c.status));
+        }
         EXPECT_EQ(user_rows(p), before);
     }
 }
