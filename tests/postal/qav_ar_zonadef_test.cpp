@@ -435,7 +435,9 @@ TEST(c_del_ar_zonadef, deletes_an_unused_zone_and_leaves_the_database_as_found)
     EXPECT_EQ(c_del_ar_zonadef(dir, 0), -1);
     EXPECT_EQ(c_del_ar_zonadef(dir + QStringLiteral("nincs/"), 5), -2);
     ASSERT_EQ(status.seen.size(), 2);
-    EXPECT_EQ(status.seen[1], qMakePair(QStringLiteral("Nem tudtam megnyitni a törléshez az adatbázist!"), true));
+    EXPECT_TRUE(status.seen[1].first.startsWith(QStringLiteral("Nem tudtam megnyitni a törléshez az adatbázist!\r\nA(z) ")))
+        << status.seen[1].first.toStdString();
+    EXPECT_TRUE(status.seen[1].second);
     for (bool open_before : {false, true}) {
         SCOPED_TRACE(open_before);
         const qint64 z = t.zone(t.ceg1, QStringLiteral("Szabad"), {2001, 2002});

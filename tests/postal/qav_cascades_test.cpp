@@ -327,7 +327,10 @@ TEST(qav_cascades, company_delete_refuses_without_id_database_or_tables_and_dele
     {
         ui::message_recorder rec;
         EXPECT_EQ(c_del_qav_ceg_szolgaltato(QStringLiteral("/nincs/ilyen/"), 5), -2);
-        EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nem tudtam megnyitni a törléshez az adatbázist!")));
+        ASSERT_EQ(rec.statuses().size(), 1);
+        EXPECT_EQ(rec.statuses()[0], QStringLiteral("Nem tudtam megnyitni a törléshez az adatbázist!\r\n")
+                                         + QStringLiteral("A(z) %1 adatbázis nem létezik.")
+                                               .arg(QDir::toNativeSeparators(QStringLiteral("/nincs/ilyen/quva_qav.db"))));
     }
     struct case_ {
         const char* drop;  // the table taken away; none for the missing id

@@ -7,6 +7,7 @@
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 
@@ -302,10 +303,14 @@ QString dbc_qav_del_ceg_szolgkat_hal(const shell::radiokornyezet* env, const QSt
 std::optional<db::database> qav_open_for_delete(const QString& data_dir)
 {
     const QString file = db::container_path(shell::resolve_dir(QString(), data_dir), QStringLiteral("quva_qav"));
-    if (QFileInfo::exists(file))
-        if (auto db = db::database::open(file, db::database::mode::existing))
+    QString why = QStringLiteral("A(z) %1 adatbázis nem létezik.").arg(QDir::toNativeSeparators(file));
+    if (QFileInfo::exists(file)) {
+        auto db = db::database::open(file, db::database::mode::existing);
+        if (db)
             return *db;
-    ui::status(QStringLiteral("Nem tudtam megnyitni a törléshez az adatbázist!"), 6000, true);
+        why = db.error();
+    }
+    ui::status(QStringLiteral("Nem tudtam megnyitni a törléshez az adatbázist!") + str_crlf + why, 6000, true);
     return std::nullopt;
 }
 
