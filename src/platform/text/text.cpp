@@ -63,20 +63,29 @@ int decimals_of(double value)
 
 double round_to(double value, int decimals)
 {
-    if (!std::isfinite(value))
+    // Zero keeps its sign, as every value without more decimals than asked stays as it is.
+    if (!std::isfinite(value) || value == 0.0)
         return value;
-    // A value with no more decimals than asked stays as it is, every digit of it: through the
-    // product with the power of ten a large one would lose its last digits (999999999999999
-    // became 10^15), and one whose magnitude leaves no room for the decimals has none to round.
-    if (decimals_of(value) <= decimals)
-        return value;
-    const double scale = decimals >= 0 && decimals < int(std::size(tens)) ? tens[decimals] : std::pow(10.0, decimals);
     // Round the decimal representation, not the binary one: 2.675 with 2 decimals is 2.68. The
     // nudge over the binary error stays far below half a unit even where the product keeps only
     // a few binary digits of its fraction.
-    const double scaled = value * scale;
-    const double eps = std::min(std::fabs(scaled) * 4 * std::numeric_limits<double>::epsilon(), 1.0 / 64);
-    return std::round(scaled + (scaled >= 0 ? eps : -eps)) / scale;
+    const auto rounded = [value](double scale) {
+        const double scaled = value * scale;
+        const double eps = std::min(std::fabs(scaled) * 4 * std::numeric_limits<double>::epsilon(), 1.0 / 64);
+        return std::round(scaled + (scaled >= 0 ? eps : -eps)) / scale;
+    };
+    const bool exact_scale = decimals >= 0 && decimals < int(std::size(tens));
+    // Below 2^51 the product with an exact power of ten misses the whole number of a value with
+    // no more decimals than asked by less than half a unit, nudge included, and the quotient
+    // gives that value back, every digit of it.
+    if (exact_scale && std::fabs(value * tens[decimals]) < 0x1p51)
+        return rounded(tens[decimals]);
+    // Beyond, the product would lose the last digits of such a value (999999999999999.0 with two
+    // decimals became 10^15): it stays as it is, as does one whose magnitude leaves no room for
+    // the decimals.
+    if (decimals_of(value) <= decimals)
+        return value;
+    return rounded(exact_scale ? tens[decimals] : std::pow(10.0, decimals));
 }
 
 QString format_number(double value, int decimals)
