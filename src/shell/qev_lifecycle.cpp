@@ -810,11 +810,19 @@ int dbc_convert(const dbc_family& family, const radiokornyezet& new_env, const Q
     std::optional<db::database> xref_db;
     if (!family.keep_keys) {
         const QString tmp_dir = new_env.dir_path(new_env.tmpdir);
-        if (!tmp_dir.isEmpty() && QDir().mkpath(tmp_dir))
-            if (auto x = db::database::open(db::directory_tables_path(tmp_dir)))
-                xref_db = *x;
-        if (!xref_db || !xref_db->drop_table(konvxref_def().name) || !xref_db->create_table(konvxref_def())) {
-            warn(QStringLiteral("Nem tudtam létrehozni a kereszt referencia táblát a konverzióhoz!"));
+        QString why;
+        if (tmp_dir.isEmpty() || !QDir().mkpath(tmp_dir))
+            why = QStringLiteral("A(z) tmp könyvtár nem hozható létre: %1").arg(QDir::toNativeSeparators(tmp_dir));
+        else if (auto x = db::database::open(db::directory_tables_path(tmp_dir)); !x)
+            why = x.error();
+        else if (const outcome dropped = x->drop_table(konvxref_def().name); !dropped)
+            why = dropped.error();
+        else if (const outcome made = x->create_table(konvxref_def()); !made)
+            why = made.error();
+        else
+            xref_db = *x;
+        if (!why.isEmpty()) {
+            warn(QStringLiteral("Nem tudtam létrehozni a kereszt referencia táblát a konverzióhoz!") + str_crlf + why);
             return -1;
         }
     }

@@ -14,6 +14,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,41 @@ TEST_F(channel_names, opening_fails_with_its_message)
     ASSERT_TRUE(first);
     EXPECT_FALSE(csatnev_session::open(env));
     EXPECT_TRUE(messages.saw(QStringLiteral("Jelenleg valami használja a Csatornanev.dbf állományt!")));
+}
+
+// A table that cannot be laid down from the template says why under its message, and no
+// table is left half copied.
+TEST_F(channel_names, a_table_that_cannot_come_from_the_template_is_told_with_its_reason)
+{
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        const char* reason;
+    } cases[] = {
+        {"no template", [] {}, "A minta könyvtárban"},
+        {"the template's table cannot be read",
+         [&] { ASSERT_TRUE(QDir().mkpath(QDir(minta).filePath(QStringLiteral("csatornanev.dbf")))); },
+         "nem másolható"},
+        {"the reference directory cannot be made",
+         [&] {
+             QFile f(dir.file(QStringLiteral("fajl")));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             env.refdir = f.fileName() + QStringLiteral("/ref");
+         },
+         "könyvtár nem hozható létre"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        messages.clear();
+        EXPECT_FALSE(csatnev_session::open(env));
+        ASSERT_EQ(messages.messages().size(), 1);
+        const QStringList lines = messages.messages()[0].text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 2) << messages.messages()[0].text.toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("Nem tudtam létrehozni a Csatornanev.dbf táblát!"));
+        EXPECT_TRUE(lines[1].contains(QString::fromUtf8(c.reason))) << lines[1].toStdString();
+        EXPECT_FALSE(QFileInfo(QDir(env.dir_path(env.refdir)).filePath(QStringLiteral("csatornanev.dbf"))).isFile());
+    }
 }
 
 TEST_F(channel_names, the_table_opens_beside_the_microwave_windows_alias_and_closing_keeps_it)

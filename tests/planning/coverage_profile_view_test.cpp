@@ -283,7 +283,20 @@ TEST(coverage_profile_view, a_saved_calculation_gives_one_profile_per_chosen_dir
     dtmview_para p;
     p.fb_filename = calc.meh;
     EXPECT_FALSE(p.fbmeh_to_dtmprofilx());  // the profile tables are not open yet
-    EXPECT_TRUE(rec.saw(QStringLiteral("Sikertelen metszetx tábla nyitás!")));
+    ASSERT_FALSE(rec.messages().isEmpty());
+    EXPECT_EQ(rec.messages().last().text,
+              QStringLiteral("Sikertelen metszetx tábla nyitás!\r\nA metszet táblái nincsenek megnyitva."));
+    // A calculation whose sample file is gone says so under the same message.
+    {
+        dtmview_para q;
+        ASSERT_TRUE(q.create_dtmprofilx());
+        q.fb_filename = env.dir("tmp") + QStringLiteral("/nincs.meh");
+        EXPECT_FALSE(q.fbmeh_to_dtmprofilx());
+        const QStringList lines = rec.messages().last().text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 2) << rec.messages().last().text.toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("Sikertelen metszetx tábla nyitás!"));
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("nincs.meh"))) << lines[1].toStdString();
+    }
     ASSERT_TRUE(p.create_dtmprofilx());
     p.fb_lepeskoz = 200;
     ASSERT_TRUE(p.fbmeh_to_dtmprofilx());

@@ -269,6 +269,44 @@ TEST(raster_files, an_interrupted_build_leaves_no_pair_to_reuse)
     EXPECT_TRUE(QFileInfo::exists(rsh));
 }
 
+// A raster header that cannot be laid down is told with the reason under the message: the
+// old header cannot be removed, or the new one cannot be written in its place.
+TEST(raster_files, a_header_that_cannot_be_written_is_told_with_its_reason)
+{
+    const struct {
+        const char* name;
+        bool whole_build;  // else only the filling of the raster, after its header was cleared
+        const char* first_line;
+    } cases[] = {
+        {"the old header cannot go", true, "Nem tudtam létrehozni a(z) %1 file-t!"},
+        {"the new header cannot be written", false, "Sikertelen mentési kísérlet raszh munkaterületen! Kilépek."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        raster_environment env;
+        ui::message_recorder rec;
+        qupla_etomap e;
+        env.prepare(e);
+        e.mehfilelist = write_calculation(env.dir("meh"), QStringLiteral("kekes.meh"));
+        ASSERT_EQ(e.amf_fill_a_mehfile(), 1);
+        e.recalculoption = 3;
+        const QString rsh = e.a_mehfile[0].rsh_path;
+        // A directory under the header's name, with a file in it: neither removed nor replaced.
+        ASSERT_TRUE(QDir().mkpath(rsh));
+        QFile inside(QDir(rsh).filePath(QStringLiteral("x")));
+        ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+        inside.close();
+        EXPECT_FALSE(c.whole_build ? e.make_raszterfiles() : e.rsz_fill_raszterfile(1));
+        ASSERT_EQ(rec.messages().size(), 1);
+        const QStringList lines = rec.messages()[0].text.split(QStringLiteral("\r\n"));
+        ASSERT_GE(lines.size(), 2) << rec.messages()[0].text.toStdString();
+        EXPECT_EQ(lines[0], QString::fromUtf8(c.first_line).replace(QStringLiteral("%1"), rsh));
+        EXPECT_FALSE(lines[1].trimmed().isEmpty());
+        EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Gond"));
+        EXPECT_TRUE(QFileInfo(rsh).isDir());
+    }
+}
+
 TEST(raster_files, calculations_too_small_or_of_an_unknown_kind_stop_the_build)
 {
     raster_environment env;

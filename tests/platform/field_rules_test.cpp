@@ -48,6 +48,10 @@ TEST(field_rules, writes_follow_the_field_types)
         {"N 11.5", 145.123456, 145.12346},
         {"N 10.7", 4.0 / 3.0, 1.3333333},
         {"N 5.1", QString(), 0.0},
+        // a real with no more decimals than its field keeps every digit, the largest included
+        {"N 15", 999999999999999.0, qlonglong(999999999999999)},
+        {"N 18.2", 999999999999999.0, 999999999999999.0},
+        {"N 15.2", 123456789012.345, 123456789012.35},
         // integers
         {"I", 2147483647.0, qlonglong(2147483647)},
         {"I", 2147483648.0, refused},

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 
 using namespace qaltin;
 
@@ -100,6 +101,63 @@ TEST(FormatNumber, DigitsMatchTheFixedFormOfTheRoundedValue)
         const double value = (double(next() % 2000001) - 1000000.0) / 1000000.0 * magnitude;
         const double rounded = text::round_to(value, decimals);
         ASSERT_EQ(text::format_number(value, decimals), QString::number(rounded, 'f', decimals)) << value << " " << decimals;
+    }
+}
+
+// Rounding halves away from zero on the decimal digits; a value with no more decimals than
+// asked (or too large to hold them) comes back with every digit it went in with, which the
+// product with a power of ten used to lose (999999999999999 became 10^15).
+TEST(RoundTo, HalvesGoAwayFromZeroAndAValueWithoutExtraDecimalsStays)
+{
+    struct round_case {
+        double value;
+        int decimals;
+        double rounded;
+        const char* text;
+    };
+    const QList<round_case> cases = {
+        {0.5, 0, 1.0, "1"},
+        {-0.5, 0, -1.0, "-1"},
+        {2.675, 2, 2.68, "2.68"},
+        {-1.005, 2, -1.01, "-1.01"},
+        // a sum that missed the half by the binary error still counts as the half
+        {std::nextafter(1.005, 0.0), 2, 1.01, "1.01"},
+        {0.1 + 0.2, 1, 0.3, "0.3"},
+        {999999999999999.0, 0, 999999999999999.0, "999999999999999"},
+        {-999999999999999.0, 0, -999999999999999.0, "-999999999999999"},
+        {999999999999999.0, 2, 999999999999999.0, "999999999999999.00"},
+        {999999999999999.4, 0, 999999999999999.0, "999999999999999"},
+        {99999999999999.94, 1, 99999999999999.9, "99999999999999.9"},
+        {99999999999999.5, 0, 100000000000000.0, "100000000000000"},
+        {123456789012.345, 2, 123456789012.35, "123456789012.35"},
+        {123456789012.345, 3, 123456789012.345, "123456789012.345"},
+        {123456789012.345, 5, 123456789012.345, "123456789012.34500"},
+        {123456789012.345, 0, 123456789012.0, "123456789012"},
+        // 9007199254740993 has no double of its own: the nearest stays as it is
+        {double(9007199254740993LL), 0, 9007199254740992.0, "9007199254740992"},
+        {double(9007199254740993LL), 2, 9007199254740992.0, "9007199254740992.00"},
+        {1e300, 2, 1e300, nullptr},
+        {1250.0, -2, 1300.0, nullptr},
+        {1200.0, -2, 1200.0, nullptr},
+        {12.5, -1, 10.0, nullptr},
+    };
+    for (const round_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(17) << c.value << " " << c.decimals);
+        EXPECT_EQ(text::round_to(c.value, c.decimals), c.rounded);
+        if (c.text) {
+            EXPECT_EQ(text::format_number(c.value, c.decimals), QString::fromLatin1(c.text));
+        }
+    }
+    // Negative zero keeps its sign and is written without it.
+    EXPECT_TRUE(std::signbit(text::round_to(-0.0, 2)));
+    EXPECT_EQ(text::format_number(-0.0, 0), QStringLiteral("0"));
+    // Each value of up to 15 digits comes back as it went in when asked for its own decimals.
+    qaltin::test::xorshift next;
+    for (int i = 0; i < 100000; ++i) {
+        const int decimals = int(next() % 8);
+        const qint64 digits = qint64(next() % 1000000000000000ULL);
+        const double value = double(digits) / std::pow(10.0, decimals) * (next() % 2 ? 1 : -1);
+        ASSERT_EQ(text::round_to(value, decimals), value) << std::setprecision(17) << value << " " << decimals;
     }
 }
 

@@ -109,7 +109,10 @@ TEST(c_del_ar_termek, refusals_and_failures_delete_nothing)
     ASSERT_TRUE(t.db.exec(QStringLiteral("DROP TABLE ar_tobbletszolg")));
     ui::message_recorder rec;
     EXPECT_EQ(c_del_ar_termek(dir, int(p)), -3);
-    EXPECT_TRUE(rec.saw(QStringLiteral("Sikertelen tábla nyitás miatt nem történt törlés!")));
+    ASSERT_EQ(rec.statuses().size(), 1);
+    EXPECT_TRUE(rec.statuses()[0].startsWith(QStringLiteral("Sikertelen tábla nyitás miatt nem történt törlés!\r\n"
+                                                            "A(z) ar_tobbletszolg tábla nem olvasható")))
+        << rec.statuses()[0].toStdString();
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM ar_termek WHERE termekid = ?"), {p}), 1);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM ar_szolgar_km")), 6);
 }

@@ -5,6 +5,7 @@
 
 #include "qav_list_support.h"
 
+#include "postal/base/qav_cascades.h"
 #include "postal/base/qav_picklist.h"
 #include "postal/prices/qav_ar_zonadef.h"
 
@@ -434,7 +435,9 @@ TEST(c_del_ar_zonadef, deletes_an_unused_zone_and_leaves_the_database_as_found)
     EXPECT_EQ(c_del_ar_zonadef(dir, 0), -1);
     EXPECT_EQ(c_del_ar_zonadef(dir + QStringLiteral("nincs/"), 5), -2);
     ASSERT_EQ(status.seen.size(), 2);
-    EXPECT_EQ(status.seen[1], qMakePair(QStringLiteral("Nem tudtam megnyitni a törléshez az adatbázist!"), true));
+    EXPECT_TRUE(status.seen[1].first.startsWith(QStringLiteral("Nem tudtam megnyitni a törléshez az adatbázist!\r\nA(z) ")))
+        << status.seen[1].first.toStdString();
+    EXPECT_TRUE(status.seen[1].second);
     for (bool open_before : {false, true}) {
         SCOPED_TRACE(open_before);
         const qint64 z = t.zone(t.ceg1, QStringLiteral("Szabad"), {2001, 2002});
@@ -460,6 +463,27 @@ TEST(c_del_ar_zonadef, deletes_an_unused_zone_and_leaves_the_database_as_found)
     EXPECT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(t.member_rows(z).size(), 1);
     qaltin::testing::expect_no_orphans(t.db);
+}
+
+// A zone delete that cannot open a table it needs says which under its status text and
+// deletes nothing.
+TEST(c_del_ar_zonadef, a_table_that_cannot_be_opened_is_named_and_nothing_goes)
+{
+    for (const char* gone : {"zonadef_orszag", "ar_szolgar_zona"}) {
+        SCOPED_TRACE(gone);
+        zones t;
+        const qint64 z = t.zone(t.ceg1, QStringLiteral("Szabad"), {2001});
+        ASSERT_TRUE(t.db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO el").arg(QLatin1String(gone))));
+        status_log status;
+        EXPECT_EQ(c_del_ar_zonadef(t.qav_dir(), int(z)), -3);
+        ASSERT_EQ(status.seen.size(), 1);
+        EXPECT_EQ(status.seen[0], qMakePair(QString(QStringLiteral("Sikertelen tábla nyitás miatt nem történt törlés!\r\n")
+                                                        + qav_unreadable_tables(t.db, {QString::fromLatin1(gone)})),
+                                            true));
+        EXPECT_TRUE(status.seen[0].first.contains(QStringLiteral("A(z) %1 tábla nem olvasható").arg(QLatin1String(gone))));
+        ASSERT_TRUE(t.db.exec(QStringLiteral("ALTER TABLE el RENAME TO %1").arg(QLatin1String(gone))));
+        EXPECT_EQ(t.member_rows(z).size(), 1);
+    }
 }
 
 // The country list on its own: all countries by name, ticks in and out through the id list.

@@ -327,7 +327,10 @@ TEST(qav_cascades, company_delete_refuses_without_id_database_or_tables_and_dele
     {
         ui::message_recorder rec;
         EXPECT_EQ(c_del_qav_ceg_szolgaltato(QStringLiteral("/nincs/ilyen/"), 5), -2);
-        EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nem tudtam megnyitni a törléshez az adatbázist!")));
+        ASSERT_EQ(rec.statuses().size(), 1);
+        EXPECT_EQ(rec.statuses()[0], QStringLiteral("Nem tudtam megnyitni a törléshez az adatbázist!\r\n")
+                                         + QStringLiteral("A(z) %1 adatbázis nem létezik.")
+                                               .arg(QDir::toNativeSeparators(QStringLiteral("/nincs/ilyen/quva_qav.db"))));
     }
     struct case_ {
         const char* drop;  // the table taken away; none for the missing id
@@ -348,7 +351,17 @@ TEST(qav_cascades, company_delete_refuses_without_id_database_or_tables_and_dele
         const QSet<QString> before = user_rows(p);
         ui::message_recorder rec;
         EXPECT_EQ(c_del_qav_ceg_szolgaltato(p.qav_dir(), c.drop ? a : 0), c.code);
-        EXPECT_TRUE(rec.statuses().contains(QString::fromUtf8(c.status)));
+        ASSERT_EQ(rec.statuses().size(), 1);
+        if (c.drop) {
+            // The refusal, and on its next line the table that cannot be read.
+            const QStringList said = rec.statuses()[0].split(QStringLiteral("\r\n"));
+            ASSERT_EQ(said.size(), 2) << rec.statuses()[0].toStdString();
+            EXPECT_EQ(said[0], QString::fromUtf8(c.status));
+            EXPECT_TRUE(said[1].startsWith(QStringLiteral("A(z) %1 tábla nem olvasható").arg(QString::fromLatin1(c.drop))))
+                << said[1].toStdString();
+        } else {
+            EXPECT_EQ(rec.statuses()[0], QString::fromUtf8(c.status));
+        }
         EXPECT_EQ(user_rows(p), before);
     }
 }

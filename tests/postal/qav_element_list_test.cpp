@@ -272,9 +272,12 @@ TEST(qav_element_list, delete_checks_of_every_type)
     const qint64 before = t.rows(w);
     EXPECT_EQ(c_del_element(t.qav_dir(), w, int(id)), -3);
     ASSERT_EQ(log.seen.size(), 1);
-    EXPECT_EQ(log.seen.front(), qMakePair(QStringLiteral("Sikertelen tábla nyitás miatt nem tudom ellenőrizni, hogy a törlendő rekord "
-                                                         "kapcsolatban áll-e más táblával!"),
-                                          true));
+    const QStringList said = log.seen.front().first.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(said.size(), 2) << log.seen.front().first.toStdString();
+    EXPECT_EQ(said[0], QStringLiteral("Sikertelen tábla nyitás miatt nem tudom ellenőrizni, hogy a törlendő rekord "
+                                      "kapcsolatban áll-e más táblával!"));
+    EXPECT_TRUE(said[1].startsWith(QStringLiteral("A(z) hal_mobilposta tábla nem olvasható"))) << said[1].toStdString();
+    EXPECT_TRUE(log.seen.front().second);
     EXPECT_EQ(t.rows(w), before);
 }
 

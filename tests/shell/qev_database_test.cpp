@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 using namespace qaltin;
 using namespace qaltin::shell;
@@ -580,6 +582,51 @@ TEST(qev_database, failed_conversion_reports_and_leaves_the_old_database)
     EXPECT_FALSE(db::alias_registry::instance().is_open(QStringLiteral("fu_partner")));
     qev_start_dir::reset_workspace();
     EXPECT_EQ(qaltin::testing::read_file(s.qev_file()), before);
+}
+
+// An upgrade that renumbers keys keeps their record in the work directory; when that table
+// cannot be made the upgrade does not start, and the message says why.
+TEST(qev_database, a_key_record_that_cannot_be_made_is_told_with_its_reason)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString& tmp)> spoil;
+        const char* reason;
+    } cases[] = {
+        {"a file where the work directory would be",
+         [](const QString& tmp) {
+             QDir(tmp).removeRecursively();
+             QFile f(tmp);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         "A(z) tmp könyvtár nem hozható létre"},
+        {"a view under the record's name",
+         [](const QString& tmp) {
+             ASSERT_TRUE(QDir().mkpath(tmp));
+             auto db = db::database::open(db::directory_tables_path(tmp));
+             ASSERT_TRUE(db.ok()) << db.error().toStdString();
+             ASSERT_TRUE(db->exec(QStringLiteral("CREATE VIEW konvxref AS SELECT 1 AS x")));
+         },
+         "A(z) konvxref tábla nem törölhető"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qev_start_dir s;
+        make_old_database(s, QStringLiteral("3.1.0"));
+        qev_start_dir::reset_workspace();
+        c.spoil(s.env.dir_path(s.env.tmpdir));
+        const QByteArray before = qaltin::testing::read_file(s.qev_file());
+        ui::message_recorder rec;
+        rec.answer_next(ui::id_yes);
+        EXPECT_LT(qev_dbc_open(s.env, QStringLiteral("fu_")), 0);
+        const auto told = std::find_if(rec.messages().begin(), rec.messages().end(), [](const ui::message_request& m) {
+            return m.text.startsWith(QStringLiteral("Nem tudtam létrehozni a kereszt referencia táblát a konverzióhoz!\r\n"));
+        });
+        ASSERT_NE(told, rec.messages().end());
+        EXPECT_TRUE(told->text.contains(QString::fromUtf8(c.reason))) << told->text.toStdString();
+        qev_start_dir::reset_workspace();
+        EXPECT_EQ(qaltin::testing::read_file(s.qev_file()), before);
+    }
 }
 
 // Runs in a child process only: upgrades the database of the directory it is given and

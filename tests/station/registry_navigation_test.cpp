@@ -247,6 +247,39 @@ TEST_F(RegistryNavigation, ChoiceTablesOfNetworksAndStations)
     xf_dbc_close(*sites);
 }
 
+// A choice that cannot be made says why under its message, and leaves no file behind.
+TEST_F(RegistryNavigation, AChoiceThatCannotBeMadeSaysWhy)
+{
+    registry_sheet s(session);
+    const QString tmp = root + QStringLiteral("tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    const struct {
+        const char* name;
+        const char* gone;  // the registry's table renamed away
+        std::function<result<choice_table>()> select;
+    } cases[] = {
+        {"networks", "partner", [&] { return xf_select_halozat(s, tmp); }},
+        {"networks to merge", "site", [&] { return xf_select_halozat(s, tmp, true); }},
+        {"stations", "cella", [&] { return xf_select_site(s, tmp); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString gone = QString::fromLatin1(c.gone);
+        ASSERT_TRUE(session.db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_el").arg(gone)));
+        rec.clear();
+        const auto choice = c.select();
+        EXPECT_FALSE(choice.ok());
+        ASSERT_EQ(rec.messages().size(), 1);
+        const QStringList lines = rec.messages().first().text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 2) << rec.messages().first().text.toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("Sikertelen leválogatás miatt nem tudsz keresgélni!"));
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("A(z) %1 tábla nem olvasható").arg(gone))) << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("hiányzik a(z) %1 tábla").arg(gone))) << lines[1].toStdString();
+        EXPECT_TRUE(QDir(tmp).entryList(QDir::Files).isEmpty()) << QDir(tmp).entryList(QDir::Files).join(u' ').toStdString();
+        ASSERT_TRUE(session.db().exec(QStringLiteral("ALTER TABLE %1_el RENAME TO %1").arg(gone)));
+    }
+}
+
 namespace {
 
 // A stand-in of the map subsystem that records what the registry asks of it.

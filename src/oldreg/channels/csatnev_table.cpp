@@ -6,10 +6,16 @@
 #include "platform/db/field_rules.h"
 #include "platform/dbf/files.h"
 #include "platform/dbf/journal.h"
+#include "platform/file_sync.h"
 #include "platform/message.h"
+#include "platform/system_error.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
 
 namespace qaltin::oldreg {
 
@@ -24,16 +30,46 @@ void warn(const QString& text)
 }
 
 // Copies the template's table (and its index file, when the template has one) into the
-// reference directory.
-void copy_template(const QString& minta, const QString& refdir)
+// reference directory; empty when the table is there, else why it is not.
+QString copy_template(const QString& minta, const QString& refdir)
 {
+    if (!QDir().mkpath(refdir))
+        return QStringLiteral("A(z) %1 könyvtár nem hozható létre.").arg(QDir::toNativeSeparators(refdir));
     for (const QString& name : {QStringLiteral("csatornanev.dbf"), QStringLiteral("csatornanev.cdx")}) {
+        const bool table = name.endsWith(QStringLiteral(".dbf"));
         const QString source = dbf::find_file_nocase(minta, name);
-        if (source.isEmpty())
+        if (source.isEmpty()) {
+            if (table)
+                return QStringLiteral("A minta könyvtárban (%1) nincs csatornanev.dbf.").arg(QDir::toNativeSeparators(minta));
             continue;
-        // A copy that fails leaves the table missing, which the caller reports.
-        (void)QFile::copy(source, QDir(refdir).filePath(name));
+        }
+        // Copied beside its place and renamed into it once on the disk: a copy cut off never
+        // leaves a half table under the real name. The orders are kept by the program itself:
+        // only the table must come over.
+        const QString target = QDir(refdir).filePath(name), part = target + QStringLiteral(".part");
+        std::error_code ec;
+        if (QFileInfo(source).isDir())
+            ec = std::make_error_code(std::errc::is_a_directory);
+        else
+            std::filesystem::copy_file(QFile::encodeName(source).constData(), QFile::encodeName(part).constData(),
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+        QString why = ec ? platform::system_error_text(ec.value()) : QString();
+        if (why.isEmpty())
+            if (const outcome synced = platform::sync_file(part); !synced)
+                why = synced.error();
+        if (why.isEmpty()) {
+            std::filesystem::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData(), ec);
+            if (ec)
+                why = platform::system_error_text(ec.value());
+        }
+        if (why.isEmpty())
+            continue;
+        std::filesystem::remove(QFile::encodeName(part).constData(), ec);
+        if (table)
+            return QStringLiteral("A(z) %1 nem másolható a(z) %2 könyvtárba: %3")
+                .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(refdir), why);
     }
+    return QString();
 }
 
 bool blank_text(const QVariant& v)
@@ -57,11 +93,12 @@ std::unique_ptr<csatnev_session> csatnev_session::open(const shell::radiokornyez
         warn(busy + QStringLiteral("\r\nNem tudtam megnyitni\r\n") + back.error());
         return nullptr;
     }
-    if (dbf::find_file_nocase(refdir, name).isEmpty() && QDir().mkpath(refdir))
-        copy_template(env.dir_path(env.mintadir), refdir);
+    QString why;
+    if (dbf::find_file_nocase(refdir, name).isEmpty())
+        why = copy_template(env.dir_path(env.mintadir), refdir);
     const QString path = dbf::find_file_nocase(refdir, name);
     if (path.isEmpty()) {
-        warn(QStringLiteral("Nem tudtam létrehozni a Csatornanev.dbf táblát!"));
+        warn(QStringLiteral("Nem tudtam létrehozni a Csatornanev.dbf táblát!\r\n") + why);
         return nullptr;
     }
     const QString selected = ws.selected() ? ws.selected()->alias() : QString();

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qaltin::planning::coverage {
@@ -243,16 +244,20 @@ int dtmview_para::ppc_dtmmetszetx_fill_dtmprofilx()
 
 bool dtmview_para::fbmeh_to_dtmprofilx()
 {
-    const auto not_opened = [] {
-        ui::message(QStringLiteral("Sikertelen metszetx tábla nyitás!"), ui::msg_info, QStringLiteral("Gond"));
+    const auto not_opened = [](const QString& why) {
+        ui::message(QStringLiteral("Sikertelen metszetx tábla nyitás!\r\n") + why, ui::msg_info, QStringLiteral("Gond"));
         return false;
     };
-    if (!db_ || fb_filename.size() < 2)
-        return not_opened();
+    if (!db_)
+        return not_opened(QStringLiteral("A metszet táblái nincsenek megnyitva."));
+    if (fb_filename.size() < 2)
+        return not_opened(QStringLiteral("A számítás file neve nincs megadva."));
     auto heads = dbf::reader::open(fb_filename);
+    if (!heads)
+        return not_opened(heads.error());
     auto samples = dbf::reader::open(fb_filename.chopped(1));
-    if (!heads || !samples)
-        return not_opened();
+    if (!samples)
+        return not_opened(samples.error());
     const auto column = [](const dbf::reader& r, const char* name) {
         for (qsizetype i = 0; i < r.fields().size(); ++i)
             if (r.fields()[i].def.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
@@ -269,10 +274,10 @@ bool dtmview_para::fbmeh_to_dtmprofilx()
                           column(hr, "vantmag"), column(hr, "freki")};
     const int s_kod = column(sr, "kod"), s_tav = column(sr, "tav"), s_tfmag = column(sr, "tfmag"),
               s_felmag = column(sr, "felmag"), s_fed = column(sr, "fed");
-    for (int c : {hc.kod, hc.kpnev, hc.vpnev, hc.okirany, hc.oktav, hc.kpeovx, hc.kpeovy, hc.aantmag, hc.vantmag, hc.freki,
-                  s_kod, s_tav, s_tfmag, s_felmag, s_fed})
-        if (c < 0)
-            return not_opened();
+    if (std::min({hc.kod, hc.kpnev, hc.vpnev, hc.okirany, hc.oktav, hc.kpeovx, hc.kpeovy, hc.aantmag, hc.vantmag, hc.freki}) < 0)
+        return not_opened(QStringLiteral("A(z) %1 file-ból hiányzik a számítás egy mezője.").arg(fb_filename));
+    if (std::min({s_kod, s_tav, s_tfmag, s_felmag, s_fed}) < 0)
+        return not_opened(QStringLiteral("A(z) %1 file-ból hiányzik a számítás egy mezője.").arg(fb_filename.chopped(1)));
 
     // The samples of each section: where its run begins in the sample file.
     QList<dbf::record> rows;
@@ -280,7 +285,7 @@ bool dtmview_para::fbmeh_to_dtmprofilx()
     for (quint32 i = 0; i < sr.record_count(); ++i) {
         auto r = sr.read(i);
         if (!r)
-            return not_opened();
+            return not_opened(r.error());
         if (r->deleted)
             continue;
         const QString kod = r->values[s_kod].toString();
@@ -297,7 +302,7 @@ bool dtmview_para::fbmeh_to_dtmprofilx()
     for (quint32 i = 0; i < hr.record_count(); ++i) {
         auto h = hr.read(i);
         if (!h)
-            return not_opened();
+            return not_opened(h.error());
         if (h->deleted)
             continue;
         const QVariantList& v = h->values;

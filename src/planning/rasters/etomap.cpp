@@ -6,12 +6,14 @@
 #include "platform/dbf/reader.h"
 #include "platform/dbf/writer.h"
 #include "platform/message.h"
+#include "platform/system_error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -331,16 +333,23 @@ bool qupla_etomap::rsz_create_rsx_dbf(const QString& header_path)
                     ui::msg_info, QStringLiteral("Bocsi, de ..."));
         return false;
     }
-    const auto not_made = [&] {
-        ui::message(QStringLiteral("Nem tudtam létrehozni a(z) ") + header_path + QStringLiteral(" file-t!"), ui::msg_stop,
-                    QStringLiteral("Gond"));
+    const auto not_made = [&](const QString& why) {
+        ui::message(QStringLiteral("Nem tudtam létrehozni a(z) ") + header_path + QStringLiteral(" file-t!\r\n") + why,
+                    ui::msg_stop, QStringLiteral("Gond"));
         return false;
     };
-    if (header_path.size() < 2 || !QFileInfo(header_path).dir().exists())
-        return not_made();
+    if (header_path.size() < 2)
+        return not_made(QStringLiteral("A raszter file neve nincs megadva."));
+    if (const QDir dir = QFileInfo(header_path).dir(); !dir.exists())
+        return not_made(QStringLiteral("A(z) %1 könyvtár nem létezik.").arg(QDir::toNativeSeparators(dir.path())));
     // The header goes first: without it the pair counts as missing until rebuilt whole.
-    if (QFileInfo::exists(header_path) && !QFile::remove(header_path))
-        return not_made();
+    if (QFileInfo::exists(header_path)) {
+        errno = 0;
+        if (!QFile::remove(header_path)) {
+            const int error = errno;
+            return not_made(QStringLiteral("A régi file nem törölhető: ") + platform::system_error_text(error));
+        }
+    }
     return true;
 }
 
@@ -376,8 +385,8 @@ bool qupla_etomap::rsz_fill_raszterfile(int row)
 
     const QString data_path = m.rsh_path.chopped(1);
     const db::alias_guard held(raster_alias(m.rsh_path));
-    const auto not_saved = [] {
-        ui::message(QStringLiteral("Sikertelen mentési kísérlet raszh munkaterületen! Kilépek."), ui::msg_info,
+    const auto not_saved = [](const QString& why) {
+        ui::message(QStringLiteral("Sikertelen mentési kísérlet raszh munkaterületen! Kilépek.\r\n") + why, ui::msg_info,
                     QStringLiteral("Gond"));
         return false;
     };
@@ -411,8 +420,8 @@ bool qupla_etomap::rsz_fill_raszterfile(int row)
     }
     const QVariantList header{m.station.left(30), qlonglong(x0), qlonglong(y0), g.bfx, g.bfy, g.szel, g.mag, g.bont,
                               qlonglong(map_meretarany), qlonglong(gdu), qlonglong(emaptype)};
-    if (!dbf::write_table(m.rsh_path, raster_header_table(), {header}))
-        return not_saved();
+    if (const outcome written = dbf::write_table(m.rsh_path, raster_header_table(), {header}); !written)
+        return not_saved(written.error());
     ui::clear_status();
     return true;
 }

@@ -42,17 +42,50 @@ namespace {
 // Whole powers of ten up to 10^22 are exact doubles, as pow gives them.
 constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The decimals of the shortest text that reads back as `value`: 2.675 has 3, 999999999999999
+// none, 1200 has -2 (a whole number of hundreds).
+int decimals_of(double value)
+{
+    char buf[40];
+    const char* const begin = buf;
+    const char* const end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+    const char* const e = std::find(begin, end, 'e');
+    const char* const point = std::find(begin, e, '.');
+    const int fraction = point == e ? 0 : int(e - point - 1);
+    int exponent = 0;
+    if (e != end)
+        (void)std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
+    return fraction - exponent;
+}
+
 }  // namespace
 
 double round_to(double value, int decimals)
 {
-    if (!std::isfinite(value))
+    // Zero keeps its sign, as every value without more decimals than asked stays as it is.
+    if (!std::isfinite(value) || value == 0.0)
         return value;
-    const double scale = decimals >= 0 && decimals < int(std::size(tens)) ? tens[decimals] : std::pow(10.0, decimals);
-    // Round the decimal representation, not the binary one: 2.675 with 2 decimals is 2.68.
-    const double scaled = value * scale;
-    const double eps = std::fabs(scaled) * 4 * std::numeric_limits<double>::epsilon();
-    return std::round(scaled + (scaled >= 0 ? eps : -eps)) / scale;
+    // Round the decimal representation, not the binary one: 2.675 with 2 decimals is 2.68. The
+    // nudge over the binary error stays far below half a unit even where the product keeps only
+    // a few binary digits of its fraction.
+    const auto rounded = [value](double scale) {
+        const double scaled = value * scale;
+        const double eps = std::min(std::fabs(scaled) * 4 * std::numeric_limits<double>::epsilon(), 1.0 / 64);
+        return std::round(scaled + (scaled >= 0 ? eps : -eps)) / scale;
+    };
+    const bool exact_scale = decimals >= 0 && decimals < int(std::size(tens));
+    // Below 2^51 the product with an exact power of ten misses the whole number of a value with
+    // no more decimals than asked by less than half a unit, nudge included, and the quotient
+    // gives that value back, every digit of it.
+    if (exact_scale && std::fabs(value * tens[decimals]) < 0x1p51)
+        return rounded(tens[decimals]);
+    // Beyond, the product would lose the last digits of such a value (999999999999999.0 with two
+    // decimals became 10^15): it stays as it is, as does one whose magnitude leaves no room for
+    // the decimals.
+    if (decimals_of(value) <= decimals)
+        return value;
+    return rounded(exact_scale ? tens[decimals] : std::pow(10.0, decimals));
 }
 
 QString format_number(double value, int decimals)

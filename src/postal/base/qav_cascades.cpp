@@ -4,8 +4,10 @@
 #include "shell/dbctable.h"
 
 #include "platform/db/alias_registry.h"
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 
@@ -168,15 +170,32 @@ shell::dbc_container* container_of(const QString& prefix, const QStringList& tab
     return owner;
 }
 
-bool readable(const db::database& db, const QStringList& tables)
+}  // namespace
+
+QString qav_unreadable_tables(const db::database& db, const QStringList& tables)
 {
-    for (const QString& t : tables)
-        if (!db.exec(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(db::quote_identifier(t))))
-            return false;
-    return true;
+    for (const QString& t : tables) {
+        const QString sql = QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(db::quote_identifier(t));
+        if (auto q = db.exec(sql); !q)
+            return db::statement_error(db, sql, q.error());
+    }
+    return QString();
 }
 
-}  // namespace
+void qav_tables_not_opened(const QString& why)
+{
+    ui::status(QStringLiteral("Sikertelen tábla nyitás miatt nem történt törlés!") + str_crlf + why, 2000, true);
+}
+
+bool qav_tables_there(const db::database& db, const QStringList& tables)
+{
+    for (const QString& t : tables)
+        if (!db.table_exists(t)) {
+            qav_tables_not_opened(qav_unreadable_tables(db, {t}));
+            return false;
+        }
+    return true;
+}
 
 result<int> qav_set_category_flags(const db::database& db, int cegid)
 {
@@ -284,10 +303,14 @@ QString dbc_qav_del_ceg_szolgkat_hal(const shell::radiokornyezet* env, const QSt
 std::optional<db::database> qav_open_for_delete(const QString& data_dir)
 {
     const QString file = db::container_path(shell::resolve_dir(QString(), data_dir), QStringLiteral("quva_qav"));
-    if (QFileInfo::exists(file))
-        if (auto db = db::database::open(file, db::database::mode::existing))
+    QString why = QStringLiteral("A(z) %1 adatbázis nem létezik.").arg(QDir::toNativeSeparators(file));
+    if (QFileInfo::exists(file)) {
+        auto db = db::database::open(file, db::database::mode::existing);
+        if (db)
             return *db;
-    ui::status(QStringLiteral("Nem tudtam megnyitni a törléshez az adatbázist!"), 6000, true);
+        why = db.error();
+    }
+    ui::status(QStringLiteral("Nem tudtam megnyitni a törléshez az adatbázist!") + str_crlf + why, 6000, true);
     return std::nullopt;
 }
 
@@ -305,12 +328,14 @@ int c_del_qav_ceg_szolgaltato(const QString& data_dir, int cegid)
                                       QStringLiteral("ar_szolgar_zona"), QStringLiteral("ar_szolgar_km"),
                                       QStringLiteral("ar_tobbletszolg"), QStringLiteral("zonadef"),
                                       QStringLiteral("zonadef_orszag")};
-    if (!readable(db, network_tables() << QStringLiteral("telcsop") << QStringLiteral("telcsop_irszam") << QStringLiteral("ceg"))) {
-        ui::status(QStringLiteral("Sikertelen tábla nyitás miatt nem történt törlés!"), 2000, true);
+    if (const QString why = qav_unreadable_tables(
+            db, network_tables() << QStringLiteral("telcsop") << QStringLiteral("telcsop_irszam") << QStringLiteral("ceg"));
+        !why.isEmpty()) {
+        qav_tables_not_opened(why);
         return -3;
     }
-    if (!readable(db, price_tables)) {
-        ui::status(QStringLiteral("Sikertelen tábla nyitás miatt nem történt árinfó törlés!"), 2000, true);
+    if (const QString why = qav_unreadable_tables(db, price_tables); !why.isEmpty()) {
+        ui::status(QStringLiteral("Sikertelen tábla nyitás miatt nem történt árinfó törlés!") + str_crlf + why, 2000, true);
         return -23;
     }
 

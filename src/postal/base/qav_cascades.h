@@ -41,6 +41,16 @@ QString dbc_qav_del_ceg_szolgkat_hal(const shell::radiokornyezet* env, const QSt
 // unless everything is.
 int c_del_qav_ceg_szolgaltato(const QString& data_dir, int cegid);
 
+// Why a delete cannot read the tables it needs: the first that cannot be read (missing,
+// renamed), told with the engine's words; empty when each of them can be.
+QString qav_unreadable_tables(const db::database& db, const QStringList& tables);
+// The status text of a delete refused because a table it needs cannot be opened, with the
+// reason (`why`) on its next line.
+void qav_tables_not_opened(const QString& why);
+// Whether each of the tables is there; at the first that is not, the delete is refused with
+// that status text, the reason naming the table.
+bool qav_tables_there(const db::database& db, const QStringList& tables);
+
 // The postal database of a data directory on a delete routine's own connection (the database
 // stays open or closed in the program as it was); nothing, with the status text, when it
 // cannot be opened.

@@ -117,8 +117,8 @@ int qav_list::database_open()
     fields_ = catalogue_->table(def_.work_table)->fields;
     auto work = db::database::open(db::directory_tables_path(tmp));
     if (!work) {
-        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudom folytatni a műveletet!"), ui::msg_warning,
-                    def_.failure_title);
+        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudom folytatni a műveletet!") + u'\n' + work.error(),
+                    ui::msg_warning, def_.failure_title);
         return -21;
     }
     work_ = *work;

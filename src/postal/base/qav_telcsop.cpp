@@ -7,6 +7,7 @@
 
 #include "shell/app_context.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 
 namespace qaltin::postal {
@@ -96,17 +97,14 @@ int c_del_telcsopdef(const QString& data_dir, int telcsopid)
     if (!opened)
         return -2;
     const db::database& db = *opened;
-    for (const char* t : {"hal_telepules", "telcsop", "telcsop_irszam"})
-        if (!db.table_exists(QString::fromLatin1(t))) {
-            ui::status(QStringLiteral("Sikertelen tábla nyitás miatt nem történt törlés!"), 2000, true);
-            return -3;
-        }
-    auto n = db.exec(QStringLiteral("SELECT count(*) FROM hal_telepules WHERE id_telcsop = ?"), {telcsopid});
-    if (!n || !n->next()) {
-        ui::status(QStringLiteral("Sikertelen tábla nyitás miatt nem történt törlés!"), 2000, true);
+    if (!qav_tables_there(db, {QStringLiteral("hal_telepules"), QStringLiteral("telcsop"), QStringLiteral("telcsop_irszam")}))
+        return -3;
+    const auto n = db::read_value(db, QStringLiteral("SELECT count(*) FROM hal_telepules WHERE id_telcsop = ?"), {telcsopid}, 0);
+    if (!n) {
+        qav_tables_not_opened(n.error());
         return -3;
     }
-    if (n->value(0).toInt() > 0) {
+    if (n->toInt() > 0) {
         QStringList ids;
         auto q = db.exec(QStringLiteral("SELECT id FROM hal_telepules WHERE id_telcsop = ? ORDER BY id LIMIT 10"), {telcsopid});
         while (q && q->next())

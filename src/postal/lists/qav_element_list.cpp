@@ -13,6 +13,7 @@
 #include "platform/message.h"
 
 #include <QFileInfo>
+#include <QSqlError>
 
 namespace qaltin::postal {
 
@@ -22,7 +23,6 @@ namespace {
 
 const QString informacio = QStringLiteral("Információ");
 const QString rights_text = QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!");
-const QString open_failed = QStringLiteral("Sikertelen tábla nyitás miatt nem történt törlés!");
 
 QString element_table(const qav_element_words& words)
 {
@@ -492,7 +492,8 @@ int references_refuse(const db::database& db, const qav_element_words& words, in
             n = count->toInt();
         }
         if (!n) {
-            ui::status(QStringLiteral("Sikertelen tábla nyitás miatt nem tudom ellenőrizni, hogy a törlendő rekord kapcsolatban áll-e más táblával!"),
+            ui::status(QStringLiteral("Sikertelen tábla nyitás miatt nem tudom ellenőrizni, hogy a törlendő rekord kapcsolatban áll-e más táblával!")
+                           + str_crlf + qav_unreadable_tables(db, {r.table}),
                        2000, true);
             return -3;
         }
@@ -502,6 +503,13 @@ int references_refuse(const db::database& db, const qav_element_words& words, in
         }
     }
     return 0;
+}
+
+// The delete is refused because a table it needs cannot be opened: said with the reason. -3.
+int tables_not_opened(const QString& why)
+{
+    qav_tables_not_opened(why);
+    return -3;
 }
 
 // Commits the delete when every step went (`ok`): 1; otherwise, or when the commit fails,
@@ -525,21 +533,21 @@ int c_del_element(const QString& data_dir, const qav_element_words& words, int i
         return -2;
     const db::database& db = *opened;
     const QString table = element_table(words);
-    bool tables = !table.isEmpty() && db.table_exists(table) && db.table_exists(QStringLiteral("cim"))
-                  && (!words.has_periods || db.table_exists(QStringLiteral("idokoz")));
+    if (table.isEmpty())
+        return tables_not_opened(QStringLiteral("A(z) „%1” elemtípushoz nem tartozik tábla.").arg(words.code));
+    QStringList needed{table, QStringLiteral("cim")};
+    if (words.has_periods)
+        needed << QStringLiteral("idokoz");
     for (const auto& [child, column] : words.children)
-        tables = tables && db.table_exists(child);
-    if (!tables) {
-        ui::status(open_failed, 2000, true);
+        needed << child;
+    if (!qav_tables_there(db, needed))
         return -3;
-    }
     if (const int named = references_refuse(db, words, id); named < 0)
         return named;
-    auto el = db.exec(QStringLiteral("SELECT id_cim FROM %1 WHERE id = ?").arg(db::quote_identifier(table)), {id});
-    if (!el) {
-        ui::status(open_failed, 2000, true);
-        return -3;
-    }
+    const QString el_sql = QStringLiteral("SELECT id_cim FROM %1 WHERE id = ?").arg(db::quote_identifier(table));
+    auto el = db.exec(el_sql, {id});
+    if (!el)
+        return tables_not_opened(db::statement_error(db, el_sql, el.error()));
     if (!el->next())
         return 1;
     const QVariant cim = el->value(0);
@@ -567,11 +575,9 @@ int c_del_mobilposta(const QString& data_dir, const qav_element_words& words, in
     if (!opened)
         return -2;
     const db::database& db = *opened;
-    for (const char* t : {"hal_mobilposta", "hal_mobilposta_tartozkodas", "cim", "idokoz"})
-        if (!db.table_exists(QString::fromLatin1(t))) {
-            ui::status(open_failed, 2000, true);
-            return -3;
-        }
+    if (!qav_tables_there(db, {QStringLiteral("hal_mobilposta"), QStringLiteral("hal_mobilposta_tartozkodas"), QStringLiteral("cim"),
+                               QStringLiteral("idokoz")}))
+        return -3;
     if (const int named = references_refuse(db, words, id); named < 0)
         return named;
     const QString stops_sql = QStringLiteral("SELECT id, id_cim_tel, id_cim_tar FROM hal_mobilposta_tartozkodas WHERE id_mobilposta = ? "
@@ -611,15 +617,16 @@ int c_del_halozat(const QString& data_dir, const qav_element_words& words, int h
         return -2;
     const db::database& db = *opened;
     const QString table = element_table(words);
-    if (table.isEmpty() || !db.table_exists(table) || !db.table_exists(QStringLiteral("halozat"))) {
-        ui::status(open_failed, 2000, true);
+    if (table.isEmpty())
+        return tables_not_opened(QStringLiteral("A(z) „%1” elemtípushoz nem tartozik tábla.").arg(words.code));
+    if (!qav_tables_there(db, {table, QStringLiteral("halozat")}))
         return -3;
-    }
-    auto n = db.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE id_halozat = ?").arg(db::quote_identifier(table)), {halozatid});
-    if (!n || !n->next()) {
-        ui::status(open_failed, 2000, true);
-        return -3;
-    }
+    const QString n_sql = QStringLiteral("SELECT count(*) FROM %1 WHERE id_halozat = ?").arg(db::quote_identifier(table));
+    auto n = db.exec(n_sql, {halozatid});
+    if (!n)
+        return tables_not_opened(db::statement_error(db, n_sql, n.error()));
+    if (!n->next())
+        return tables_not_opened(db::statement_error(db, n_sql, n->lastError().text()));
     if (n->value(0).toInt() > 0) {
         ui::message(QStringLiteral("A hálózati bejegyzéshez még %1 elem tartozik, ezért nem törölhető.").arg(n->value(0).toInt()),
                     ui::msg_info, QStringLiteral("Adatbázis integritás védelem"));

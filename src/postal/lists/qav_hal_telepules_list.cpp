@@ -207,7 +207,9 @@ int c_del_hal_telepules_group(const QString& data_dir, int halozatid, int csopaz
         return -2;
     const db::database& db = *opened;
     if (!db.table_exists(QStringLiteral("hal_telepules"))) {
-        ui::status(QStringLiteral("Sikertelen táblanyitás miatt nem történt törlés!"), 2000, true);
+        ui::status(QStringLiteral("Sikertelen táblanyitás miatt nem történt törlés!") + str_crlf
+                       + qav_unreadable_tables(db, {QStringLiteral("hal_telepules")}),
+                   2000, true);
         return -3;
     }
     db::transaction tx(db);

@@ -757,12 +757,9 @@ int c_del_hal_tajekoztatas(const QString& data_dir, int id)
     if (!opened)
         return -2;
     const db::database& db = *opened;
-    for (const QString& t : {QStringLiteral("hal_tajekoztatas"), QStringLiteral("hal_tajekoztatas_helyettes"), QStringLiteral("cim"),
-                             QStringLiteral("idokoz")})
-        if (!db.table_exists(t)) {
-            ui::status(QStringLiteral("Sikertelen tábla nyitás miatt nem történt törlés!"), 2000, true);
-            return -3;
-        }
+    if (!qav_tables_there(db, {QStringLiteral("hal_tajekoztatas"), QStringLiteral("hal_tajekoztatas_helyettes"), QStringLiteral("cim"),
+                               QStringLiteral("idokoz")}))
+        return -3;
     db::transaction tx(db);
     auto gone = tx.active() ? delete_notice(db, id) : outcome::failure(db.last_error());
     if (!gone || !tx.commit()) {

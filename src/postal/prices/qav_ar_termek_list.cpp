@@ -121,11 +121,9 @@ int c_del_ar_termek(const QString& data_dir, int termekid)
     if (!opened)
         return -2;
     const db::database& db = *opened;
-    for (const char* t : {"ar_termek", "ar_szolgar", "ar_szolgar_zona", "ar_szolgar_km", "ar_tobbletszolg"})
-        if (!db.table_exists(QString::fromLatin1(t))) {
-            ui::status(QStringLiteral("Sikertelen tábla nyitás miatt nem történt törlés!"), 2000, true);
-            return -3;
-        }
+    if (!qav_tables_there(db, {QStringLiteral("ar_termek"), QStringLiteral("ar_szolgar"), QStringLiteral("ar_szolgar_zona"),
+                               QStringLiteral("ar_szolgar_km"), QStringLiteral("ar_tobbletszolg")}))
+        return -3;
     db::transaction tx(db);
     QString why = tx.active() ? QString() : db.last_error();
     if (why.isEmpty())

@@ -170,26 +170,24 @@ int c_del_ar_zonadef(const QString& data_dir, int zonadefid)
     if (!opened)
         return -2;
     const db::database& db = *opened;
-    const auto no_tables = [] {
-        ui::status(QStringLiteral("Sikertelen tábla nyitás miatt nem történt törlés!"), 2000, true);
+    if (!qav_tables_there(db, {QStringLiteral("ar_termek"), QStringLiteral("ar_szolgar"), QStringLiteral("ar_szolgar_zona"),
+                               QStringLiteral("zonadef"), QStringLiteral("zonadef_orszag")}))
         return -3;
-    };
-    const QStringList tables = {QStringLiteral("ar_termek"), QStringLiteral("ar_szolgar"), QStringLiteral("ar_szolgar_zona"),
-                                QStringLiteral("zonadef"), QStringLiteral("zonadef_orszag")};
-    for (const QString& t : tables)
-        if (!db.table_exists(t))
-            return no_tables();
     const auto prices = db::read_value(db, QStringLiteral("SELECT count(*) FROM ar_szolgar_zona WHERE id_zonadef = ?"), {zonadefid}, 0);
-    if (!prices)
-        return no_tables();
+    if (!prices) {
+        qav_tables_not_opened(prices.error());
+        return -3;
+    }
     if (prices->toInt() > 0) {
         const auto rows = db::read_all(db,
                                        QStringLiteral("SELECT DISTINCT trim(t.termeknev) FROM ar_szolgar_zona z "
                                                       "JOIN ar_szolgar s ON s.szolgarid = z.id_szolgar "
                                                       "JOIN ar_termek t ON t.termekid = s.id_termek WHERE z.id_zonadef = ?"),
                                        {zonadefid});
-        if (!rows)
-            return no_tables();
+        if (!rows) {
+            qav_tables_not_opened(rows.error());
+            return -3;
+        }
         QStringList names;
         for (const QVariantList& r : *rows)
             names << r.value(0).toString();

@@ -232,9 +232,10 @@ bool terkep_dbc_para::dbc_create_newdbc()
     if (!opened)
         return fail_dbc();
     auto cat = db::catalogue::parse(layout_text(QStringLiteral("xtdbf") + n));
-    if (!cat || !opened->create_table(*cat->table(QStringLiteral("xtdbf") + n))) {
-        ui::message(QStringLiteral("Sikertelen eredmény adatbázis nyitás miatt nem tudsz a térképen dolgozni!"), ui::msg_warning,
-                    figyelem);
+    const outcome made = cat ? opened->create_table(*cat->table(QStringLiteral("xtdbf") + n)) : outcome::failure(cat.error());
+    if (!made) {
+        ui::message(QStringLiteral("Sikertelen eredmény adatbázis nyitás miatt nem tudsz a térképen dolgozni!") + crlf + made.error(),
+                    ui::msg_warning, figyelem);
         *opened = db::database();
         QFile::remove(file);
         QFile::remove(file + QStringLiteral("-journal"));

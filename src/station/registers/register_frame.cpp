@@ -72,7 +72,7 @@ bool open_work_table(const shell::radiokornyezet& env, const db::table_def& def,
 {
     auto made = create_work_table(env, def);
     if (!made) {
-        ui::message(QStringLiteral("Nem tudtam megnyitni az összes átmenti táblát, ezért kilépek!"), ui::msg_warning,
+        ui::message(QStringLiteral("Nem tudtam megnyitni az összes átmenti táblát, ezért kilépek!\r\n") + made.error(), ui::msg_warning,
                     QStringLiteral("Figyelem"), 15000);
         return false;
     }

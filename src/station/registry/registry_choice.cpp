@@ -18,6 +18,15 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
+// The selection could not be made: says so with the reason and drops its file.
+result<choice_table> not_selected(choice_table& c, const QString& why)
+{
+    ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudsz keresgélni!") + crlf + why, ui::msg_warning,
+                QStringLiteral("Figyelem"));
+    xf_dbc_close(c);
+    return result<choice_table>::failure(QStringLiteral("Sikertelen leválogatás: ") + why);
+}
+
 result<choice_table> open_choice(const QString& tmpdir, const QString& schema)
 {
     const QString suffix = unique_suffix(tmpdir);
@@ -33,20 +42,20 @@ result<choice_table> open_choice(const QString& tmpdir, const QString& schema)
     }
     c.db = *opened;
     auto cat = db::catalogue::parse(QStringLiteral("table ") + c.table + u'\n' + schema);
-    if (!cat || !c.db.create_table(*cat->table(c.table))) {
-        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudsz keresgélni!"), ui::msg_warning, QStringLiteral("Figyelem"));
-        xf_dbc_close(c);
-        return result<choice_table>::failure(QStringLiteral("Sikertelen leválogatás"));
-    }
+    const outcome made = cat ? c.db.create_table(*cat->table(c.table)) : outcome::failure(cat.error());
+    if (!made)
+        return not_selected(c, made.error());
     return c;
 }
 
-bool fill(choice_table& c, const db::database& registry, const QString& select, const QStringList& fields, const QVariantList& binds = {})
+outcome fill(choice_table& c, const db::database& registry, const QString& select, const QStringList& fields, const QVariantList& binds = {})
 {
     auto q = registry.exec(select, binds);
     if (!q)
-        return false;
+        return outcome::failure(db::statement_error(registry, select, q.error()));
     db::transaction tx(c.db);
+    if (!tx.active())
+        return outcome::failure(c.db.last_error());
     QStringList marks;
     for (int i = 0; i < fields.size(); ++i)
         marks << QStringLiteral("?");
@@ -59,13 +68,15 @@ bool fill(choice_table& c, const db::database& registry, const QString& select, 
         QVariantList values;
         for (int i = 0; i < fields.size(); ++i)
             values << q->value(i);
-        if (!c.db.exec(insert, values))
-            return false;
+        if (auto done = c.db.exec(insert, values); !done)
+            return outcome::failure(db::statement_error(c.db, insert, done.error()));
     }
     // A read that stopped early would offer a choice of fewer rows than there are.
     if (q->lastError().isValid())
-        return false;
-    return tx.commit();
+        return outcome::failure(db::statement_error(registry, select, q->lastError().text()));
+    if (!tx.commit())
+        return outcome::failure(tx.error());
+    return {};
 }
 
 }  // namespace
@@ -105,11 +116,8 @@ result<choice_table> xf_select_halozat(const registry_sheet& sheet, const QStrin
                        QStringLiteral("halozatid")};
     if (hof)
         fields.prepend(QStringLiteral("aktiv"));
-    if (!fill(*c, sheet.session().db(), select, fields)) {
-        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudsz keresgélni!"), ui::msg_warning, QStringLiteral("Figyelem"));
-        xf_dbc_close(*c);
-        return result<choice_table>::failure(QStringLiteral("Sikertelen leválogatás"));
-    }
+    if (const outcome filled = fill(*c, sheet.session().db(), select, fields); !filled)
+        return not_selected(*c, filled.error());
     c->captions = {{QStringLiteral("aktiv"), QStringLiteral("Aktív")},         {QStringLiteral("partnerkod"), QStringLiteral("Part.kód")},
                    {QStringLiteral("halozatkod"), QStringLiteral("Hál.kód")},   {QStringLiteral("allomaskod"), QStringLiteral("Áll.kód")},
                    {QStringLiteral("allomasnev"), QStringLiteral("Állomás neve")}, {QStringLiteral("eovx"), QStringLiteral("Eov X")},
@@ -141,11 +149,8 @@ result<choice_table> xf_select_site(const registry_sheet& sheet, const QString& 
                              QStringLiteral("Pol"),        QStringLiteral("Azimut"),     QStringLiteral("varos"),
                              QStringLiteral("utca"),       QStringLiteral("okiratszam"), QStringLiteral("nev"),
                              QStringLiteral("adoszam"),    QStringLiteral("halozatid"),  QStringLiteral("siteid")};
-    if (!fill(*c, sheet.session().db(), select, fields)) {
-        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudsz keresgélni!"), ui::msg_warning, QStringLiteral("Figyelem"));
-        xf_dbc_close(*c);
-        return result<choice_table>::failure(QStringLiteral("Sikertelen leválogatás"));
-    }
+    if (const outcome filled = fill(*c, sheet.session().db(), select, fields); !filled)
+        return not_selected(*c, filled.error());
     c->captions = {{QStringLiteral("partnerkod"), QStringLiteral("Part.kód")}, {QStringLiteral("halozatkod"), QStringLiteral("Hál.kód")},
                    {QStringLiteral("allomaskod"), QStringLiteral("Áll.kód")},  {QStringLiteral("allomasnev"), QStringLiteral("Állomás neve")},
                    {QStringLiteral("eovx"), QStringLiteral("Eov X")},          {QStringLiteral("eovy"), QStringLiteral("Eov Y")},

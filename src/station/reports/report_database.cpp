@@ -20,7 +20,8 @@ std::unique_ptr<report_database> report_database::create(const QString& base_dir
     }
     auto opened = db::database::open(db::container_path(r->dir_.path(), QStringLiteral("qevreport")));
     if (!opened) {
-        ui::message(QStringLiteral("Sikertelen átmenti adatbázis nyitás!"), ui::msg_warning, QStringLiteral("Figyelem"));
+        ui::message(QStringLiteral("Sikertelen átmenti adatbázis nyitás!") + QStringLiteral("\r\n") + opened.error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
         return nullptr;
     }
     r->db_ = *opened;
