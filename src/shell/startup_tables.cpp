@@ -4,9 +4,10 @@
 #include "platform/message.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QResource>
 
-#include <initializer_list>
 #include <vector>
 
 namespace qaltin::shell {
@@ -87,27 +88,67 @@ outcome ensure_table(const db::database& db, const table_check& c)
     return db.create_missing_tags(t);
 }
 
-// The tables of one directory's file. A file that is not there yet is laid down whole
-// under a name of its own and then renamed, waiting for the disk once (the work directory's
-// not at all). In a file that exists, what is missing is laid down in one transaction, so
-// that the disk is waited for once a file, not once a table, and a later start that finds
-// everything in place writes nothing. The work directory's file is laid down again on every
-// run and does not wait for the disk at all.
-outcome ensure_tables(const QString& dir, std::initializer_list<table_check> tables, bool work_directory = false)
+// One directory's file of tables as a start lays it down: its tables, the image of it laid
+// down whole that the program carries (its name under :/start_tables/, none when the program
+// carries none) and whether it belongs to the work directory, whose file is the program's own
+// scratch file and never waits for the disk.
+struct start_file {
+    const char* image;
+    std::vector<table_check> tables;
+    bool work_directory = false;
+};
+
+const start_file work_file{"work",
+                           {{"metszeth", tag_test::by_name}, {"metszet", tag_test::by_name},
+                            {"ppth", tag_test::by_name}, {"ppt", tag_test::by_name},
+                            {"musorh", tag_test::index_file}, {"musorc", tag_test::index_file},
+                            {"mrzav", tag_test::index_file}, {"qorurhpp", tag_test::by_name}},
+                           true};
+const start_file work_messages_file{nullptr, {{"uzenet", tag_test::index_file}}, true};
+const start_file reference_file{"ref", {{"ant", tag_test::index_file}}};
+const start_file broadcast_file{"musor", {{"mradqor", tag_test::index_file}}};
+const start_file messages_file{"isat", {{"uzenet", tag_test::index_file}, {"mainunit", tag_test::index_file}}};
+
+const start_file* const imaged_files[] = {&work_file, &reference_file, &broadcast_file, &messages_file};
+
+outcome build_tables(const db::database& db, const start_file& f)
+{
+    for (const table_check& c : f.tables)
+        if (auto r = ensure_table(db, c); !r)
+            return r;
+    return {};
+}
+
+db::database::flush flush_of(const start_file& f)
+{
+    return f.work_directory ? db::database::flush::never : db::database::flush::once;
+}
+
+// The file's image as the program carries it; empty when it carries none.
+QByteArray image_of(const start_file& f)
+{
+    if (!f.image)
+        return {};
+    const QResource image(QStringLiteral(":/start_tables/%1.db").arg(QLatin1String(f.image)));
+    return image.isValid() ? image.uncompressedData() : QByteArray();
+}
+
+// A file that is not there yet is laid down whole under a name of its own and then renamed,
+// waiting for the disk once (the work directory's not at all): copied from its image when the
+// program carries one (the same bytes its tables would be built into, without the engine
+// reading and writing every statement of them), else built table by table. In a file that
+// exists, what is missing is laid down in one transaction, so that the disk is waited for once
+// a file, not once a table, and a later start that finds everything in place writes nothing.
+outcome ensure_tables(const QString& dir, const start_file& f)
 {
     if (dir.isEmpty())
         return outcome::failure(QStringLiteral("A könyvtár nincs megadva."));
     const QString file = db::directory_tables_path(dir);
     if (!QFileInfo::exists(file)) {
-        const auto made = db::database::create_file(
-            file,
-            [&](const db::database& db) {
-                for (const table_check& c : tables)
-                    if (auto r = ensure_table(db, c); !r)
-                        return r;
-                return outcome();
-            },
-            work_directory ? db::database::flush::never : db::database::flush::once);
+        const QByteArray image = image_of(f);
+        const auto made = image.isEmpty()
+                              ? db::database::create_file(file, [&](const db::database& db) { return build_tables(db, f); }, flush_of(f))
+                              : db::database::create_file_from_image(file, image, flush_of(f));
         if (!made)
             return outcome::failure(made.error());
         if (*made == db::database::new_file::made)
@@ -118,12 +159,12 @@ outcome ensure_tables(const QString& dir, std::initializer_list<table_check> tab
     if (!db)
         return outcome::failure(db.error());
     std::vector<table_check> todo;
-    for (const table_check& c : tables)
+    for (const table_check& c : f.tables)
         if (needs_work(*db, c))
             todo.push_back(c);
     if (todo.empty())
         return {};
-    if (work_directory)
+    if (f.work_directory)
         if (auto r = db->write_without_disk_sync(); !r)
             return r;
     db::transaction tr(*db);
@@ -162,7 +203,7 @@ outcome kezd_check(const public_paths& paths, const QString& operation)
     if (operation == u"CR_WORK_UZENET") {
         if (auto r = ensure_directory(work, QStringLiteral("munka (tmp)")); !r)
             return r;
-        return ensure_tables(work, {{"uzenet", tag_test::index_file}}, true);
+        return ensure_tables(work, work_messages_file);
     }
     if (!operation.isEmpty()) {
         ui::status(QStringLiteral("Ezt még nem tanították meg!"), 2000, true);
@@ -184,19 +225,27 @@ outcome kezd_check(const public_paths& paths, const QString& operation)
     const QString musor = paths.resolve(paths.path_musordir);
     const QString isat = paths.resolve(paths.path_isatdir);
 
-    if (auto r = ensure_tables(work,
-                               {{"metszeth", tag_test::by_name}, {"metszet", tag_test::by_name},
-                                {"ppth", tag_test::by_name}, {"ppt", tag_test::by_name},
-                                {"musorh", tag_test::index_file}, {"musorc", tag_test::index_file},
-                                {"mrzav", tag_test::index_file}, {"qorurhpp", tag_test::by_name}},
-                               true);
-        !r)
+    if (auto r = ensure_tables(work, work_file); !r)
         return r;
-    if (auto r = ensure_tables(ref, {{"ant", tag_test::index_file}}); !r)
+    if (auto r = ensure_tables(ref, reference_file); !r)
         return r;
-    if (auto r = ensure_tables(musor, {{"mradqor", tag_test::index_file}}); !r)
+    if (auto r = ensure_tables(musor, broadcast_file); !r)
         return r;
-    return ensure_tables(isat, {{"uzenet", tag_test::index_file}, {"mainunit", tag_test::index_file}});
+    return ensure_tables(isat, messages_file);
+}
+
+outcome write_start_images(const QString& dir)
+{
+    for (const start_file* f : imaged_files) {
+        const QString path = QDir(dir).filePath(QStringLiteral("%1.db").arg(QLatin1String(f->image)));
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            return outcome::failure(QStringLiteral("A régi minta nem törölhető: %1").arg(QDir::toNativeSeparators(path)));
+        const auto made = db::database::create_file(path, [f](const db::database& db) { return build_tables(db, *f); },
+                                                    db::database::flush::never);
+        if (!made)
+            return outcome::failure(made.error());
+    }
+    return {};
 }
 
 bool kezd(const public_paths& paths, const QString& operation)

@@ -424,6 +424,29 @@ void database::close_all()
     open_files().clear();
 }
 
+namespace {
+
+// The finished file under its building name takes its own (see create_file).
+result<database::new_file> name_new_file(const QString& building, const QString& target, database::flush f)
+{
+    using answer = result<database::new_file>;
+    const QString shown = QDir::toNativeSeparators(target);
+    if (const int err = rename_without_replacing(building, target); err != 0) {
+        QFile::remove(building);
+        if (err == EEXIST)
+            return database::new_file::made_elsewhere;
+        return answer::failure(QStringLiteral("Az elkészült adatbázis nem kaphatja meg a nevét: %1\n%2")
+                                   .arg(shown, QString::fromLocal8Bit(std::strerror(err))));
+    }
+    if (f == database::flush::once)
+        if (const outcome synced = platform::sync_directory_of(target); !synced)
+            return answer::failure(
+                QStringLiteral("Az adatbázis elkészült, de a helye nem írható ki a lemezre: %1\n%2").arg(shown, synced.error()));
+    return database::new_file::made;
+}
+
+}  // namespace
+
 // The file is whole before it has its name, so that a name never stands for a half-made
 // file. A file that goes to the disk (flush::once) has its directory flushed after the
 // rename too, so that the name it took outlives a power cut as its contents do.
@@ -461,18 +484,43 @@ result<database::new_file> database::create_file(const QString& path, const std:
         QFile::remove(building);
         return answer::failure(built.error());
     }
-    if (const int err = rename_without_replacing(building, target); err != 0) {
+    return name_new_file(building, target, f);
+}
+
+result<database::new_file> database::create_file_from_image(const QString& path, QByteArrayView image, flush f)
+{
+    using answer = result<new_file>;
+    const QString target = QFileInfo(path).absoluteFilePath();
+    const QString building = new_file_path(target);
+    const QString shown = QDir::toNativeSeparators(target);
+    static constexpr char magic[] = "SQLite format 3";  // with its closing zero, the file's first 16 bytes
+    if (image.size() < 512 || std::memcmp(image.data(), magic, sizeof magic) != 0)
+        return answer::failure(QStringLiteral("Az adatbázis nem hozható létre: %1\nA minta nem adatbázis.").arg(shown));
+    if (QFileInfo::exists(building) && !QFile::remove(building))
+        return answer::failure(QStringLiteral("Egy félbemaradt létrehozás ideiglenes fájlja nem törölhető: %1")
+                                   .arg(QDir::toNativeSeparators(building)));
+    const auto failed = [&](const QString& why) {
         QFile::remove(building);
-        if (err == EEXIST)
-            return new_file::made_elsewhere;
-        return answer::failure(QStringLiteral("Az elkészült adatbázis nem kaphatja meg a nevét: %1\n%2")
-                                   .arg(shown, QString::fromLocal8Bit(std::strerror(err))));
+        return answer::failure(QStringLiteral("Az adatbázis nem hozható létre: %1\n%2").arg(shown, why));
+    };
+    const int fd = ::open(QFile::encodeName(building).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return answer::failure(QStringLiteral("Az adatbázis nem hozható létre: %1\n%2")
+                                   .arg(shown, QString::fromLocal8Bit(std::strerror(errno))));
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failed(file.errorString());
     }
+    platform::file_change_point(building);
+    if (const int err = platform::write_all(fd, image.data(), image.size()); err != 0)
+        return failed(QString::fromLocal8Bit(std::strerror(err)));
     if (f == flush::once)
-        if (const outcome synced = platform::sync_directory_of(target); !synced)
-            return answer::failure(
-                QStringLiteral("Az adatbázis elkészült, de a helye nem írható ki a lemezre: %1\n%2").arg(shown, synced.error()));
-    return new_file::made;
+        if (const outcome synced = platform::sync_file(file); !synced)
+            return failed(synced.error());
+    file.close();
+    platform::file_change_point(building);
+    return name_new_file(building, target, f);
 }
 
 int database::open_connection_count()

@@ -9,6 +9,7 @@
 #include "platform/db/schema.h"
 #include "platform/result.h"
 
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -111,6 +112,11 @@ public:
     // and its error is the answer.
     static result<new_file> create_file(const QString& path, const std::function<outcome(const database&)>& fill,
                                         flush f = flush::once);
+    // The same for a file whose whole content is known beforehand (a database laid down by
+    // an earlier create_file, compiled into the program): its bytes are written under
+    // new_file_path(path) and take the name as above, with the same flush, the same answers
+    // and nothing left behind by a failure. Bytes that are no database file are refused.
+    static result<new_file> create_file_from_image(const QString& path, QByteArrayView image, flush f = flush::once);
     // Closes every connection that is still open (the exit sequence).
     static void close_all();
     static int open_connection_count();

@@ -19,7 +19,8 @@ private:
     int win_return_ = 0;
 };
 
-// Opens the question modally and answers its `win_return`.
+// Asks the question modally, shown once `parent` is on the screen, and answers its
+// `win_return`.
 int qav_wizard_startinfo(QWidget* parent);
 
 }  // namespace qaltin::shell

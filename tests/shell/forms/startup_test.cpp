@@ -15,12 +15,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,37 @@ const QList<table_expect>& expected_tables()
         {"isatdbf", "mainunit", 7, {"mainunitid", "serialno", "mobilid"}},
     };
     return t;
+}
+
+// What a database file holds, as sqlite3's .dump would tell it: every entry of its schema
+// in order, then every row of every table with each value as the engine keeps it.
+QStringList content_of(const QString& path)
+{
+    QStringList out;
+    auto db = db::database::open(path, db::database::mode::existing);
+    EXPECT_TRUE(db.ok()) << db.error().toStdString();
+    if (!db)
+        return out;
+    auto schema = db->exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid"));
+    EXPECT_TRUE(schema.ok());
+    while (schema && schema->next())
+        out << QStringList{schema->value(0).toString(), schema->value(1).toString(), schema->value(2).toString(),
+                           schema->value(3).toString()}
+                   .join(u'|');
+    for (const QString& table : db->tables()) {
+        QStringList quoted;
+        for (const auto& f : db->columns(table))
+            quoted << QStringLiteral("quote(%1)").arg(db::quote_identifier(f.name));
+        auto rows = db->exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(quoted.join(u','), db::quote_identifier(table)));
+        EXPECT_TRUE(rows.ok()) << table.toStdString();
+        while (rows && rows->next()) {
+            QStringList values;
+            for (int i = 0; i < quoted.size(); ++i)
+                values << rows->value(i).toString();
+            out << table + u':' + values.join(u',');
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -342,6 +375,38 @@ TEST(startup, wizard_question_answer_is_stored)
     }
 }
 
+TEST(startup, the_wizard_question_shows_once_the_main_window_is_on_the_screen)
+{
+    qaltin::testing::temp_dir dir;
+    ui::message_recorder rec;
+    // At the moment the question shows, the main window is exposed already.
+    struct show_watch : QObject {
+        bool shown = false;
+        bool main_exposed = false;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && o->objectName() == QStringLiteral("w_info_start_qavwizard") && !shown) {
+                shown = true;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (qobject_cast<main_window*>(w))
+                        main_exposed = w->windowHandle() && w->windowHandle()->isExposed();
+                QTimer::singleShot(0, [] {
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (w->isVisible() && w->objectName() == QStringLiteral("w_info_start_qavwizard"))
+                            w->findChild<QPushButton*>(QStringLiteral("pb_wizard_off"))->click();
+                });
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    auto run = start_qelmo(dir.path());
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(watch.shown);
+    EXPECT_TRUE(watch.main_exposed);
+    EXPECT_EQ(run->context->radioenv.qav_wizard_onoff, -1);
+}
+
 TEST(startup, window_size_is_limited)
 {
     qaltin::testing::temp_dir dir;
@@ -414,6 +479,30 @@ TEST(startup_tables, only_the_work_directory_skips_waiting_for_the_disk)
     EXPECT_EQ(synchronous(isat), 2);
     EXPECT_TRUE(work.table_exists(QStringLiteral("metszeth")));
     EXPECT_TRUE(ref.table_exists(QStringLiteral("ant")));
+}
+
+TEST(startup_tables, a_first_start_copies_each_file_holding_what_its_tables_built_one_by_one_hold)
+{
+    qaltin::testing::temp_dir dir;
+    ASSERT_TRUE(kezd_check(default_paths(dir)));
+    qaltin::testing::temp_dir built;
+    ASSERT_TRUE(write_start_images(built.path()));
+    struct row { const char* dir; const char* image; };
+    for (const row r : {row{"tmp", "work"}, row{"refdbf", "ref"}, row{"musordbf", "musor"}, row{"isatdbf", "isat"}}) {
+        SCOPED_TRACE(r.dir);
+        const QString image = QStringLiteral(":/start_tables/%1.db").arg(QLatin1String(r.image));
+        const QString laid = db::directory_tables_path(dir.file(QString::fromLatin1(r.dir)));
+        // The program carries the image, and the start laid down its very bytes.
+        ASSERT_TRUE(QFileInfo::exists(image));
+        QFile carried(image);
+        ASSERT_TRUE(carried.open(QIODevice::ReadOnly));
+        EXPECT_EQ(qaltin::testing::read_file(laid), carried.readAll());
+        EXPECT_FALSE(QFileInfo::exists(db::new_file_path(laid)));
+        // What the image holds is what the tables of today's definitions hold.
+        const QStringList want = content_of(built.file(QString::fromLatin1(r.image) + QStringLiteral(".db")));
+        EXPECT_FALSE(want.isEmpty());
+        EXPECT_EQ(content_of(laid), want);
+    }
 }
 
 TEST(startup_tables, a_check_that_finds_everything_in_place_writes_nothing)
