@@ -28,6 +28,12 @@
 // process after that warm-up (one opening of the window and one of the plain screen, untimed),
 // so that neither pays alone for what any Qt program pays once: loading the libraries, the
 // platform plugin, the fonts and their glyphs. The warm-up opening's own time is printed too.
+// Both clocks stop at the first paint (neither side's closing is timed). Below the ratio each
+// side's medians of processor time (its main thread's and the whole process's), page faults,
+// waits and preemptions are printed: the window's seconds beyond its main thread's processor
+// time are its waits for Qt's painting threads (a long fill, such as the tab frame's or the
+// scroll bar's, is split among them and waited for), which the plain screen's short fills do
+// not start.
 // The sqlite3 line below the ratio is the same reading by the CLI, in a process of its own, with
 // nothing drawn; a Qt window's process start alone (the start benchmark's empty main window)
 // takes longer than all of it, so it is shown for scale and is not the ratio.
