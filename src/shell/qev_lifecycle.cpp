@@ -197,7 +197,7 @@ struct open_template {
 // connections are): the file's bytes as they were then, its tables and its structure. Each
 // later opening reads the file's bytes again (one plain read of a few hundred kilobytes):
 // the same bytes hold the same tables, structure and version, so opening the file and reading
-// its structure again (as much work as a fifth of the window's opening) would answer the same.
+// its structure again (half of the registry's opening) would answer the same.
 // Other bytes, a journal beside the file (the engine would roll it back on opening), another
 // shipped version or a catalogue not compiled in, and the file is opened and checked afresh.
 // No connection is kept: every connection to the registry's files goes as the registry closes.
