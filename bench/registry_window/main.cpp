@@ -28,6 +28,12 @@
 // process after that warm-up (one opening of the window and one of the plain screen, untimed),
 // so that neither pays alone for what any Qt program pays once: loading the libraries, the
 // platform plugin, the fonts and their glyphs. The warm-up opening's own time is printed too.
+// Both clocks stop at the first paint (neither side's closing is timed). Below the ratio each
+// side's medians of processor time (its main thread's and the whole process's), page faults,
+// waits and preemptions are printed: the window's seconds beyond its main thread's processor
+// time are its waits for Qt's painting threads (a long fill, such as the tab frame's or the
+// scroll bar's, is split among them and waited for), which the plain screen's short fills do
+// not start.
 // The sqlite3 line below the ratio is the same reading by the CLI, in a process of its own, with
 // nothing drawn; a Qt window's process start alone (the start benchmark's empty main window)
 // takes longer than all of it, so it is shown for scale and is not the ratio.
@@ -56,6 +62,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <sys/resource.h>
+#include <time.h>
 
 using namespace qaltin;
 
@@ -86,6 +94,54 @@ bool show_until_painted(QWidget& w)
     w.removeEventFilter(&seen);
     return seen.painted;
 }
+
+// What an opening cost beside its seconds: the main thread's processor time, the whole
+// process's (Qt's painting hands long fills to its thread pool), the page faults and the main
+// thread's context switches: waits (voluntary) and preemptions.
+struct cost {
+    double thread = 0, process = 0;
+    long faults = 0, waits = 0, preempted = 0;
+};
+
+struct cost_clock {
+    timespec thread{}, process{};
+    rusage usage{};
+    cost_clock()
+    {
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &thread);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
+        getrusage(RUSAGE_THREAD, &usage);
+    }
+    static double seconds(const timespec& t) { return t.tv_sec + t.tv_nsec / 1e9; }
+    cost since() const
+    {
+        const cost_clock now;
+        cost c;
+        c.thread = seconds(now.thread) - seconds(thread);
+        c.process = seconds(now.process) - seconds(process);
+        c.faults = now.usage.ru_minflt - usage.ru_minflt + now.usage.ru_majflt - usage.ru_majflt;
+        c.waits = now.usage.ru_nvcsw - usage.ru_nvcsw;
+        c.preempted = now.usage.ru_nivcsw - usage.ru_nivcsw;
+        return c;
+    }
+};
+
+// The costs of one side's openings, printed as medians.
+void print_costs(const char* side, std::vector<cost> costs)
+{
+    const auto med = [&](auto field) {
+        std::vector<double> v;
+        for (const cost& c : costs)
+            v.push_back(double(c.*field));
+        return bench::median(v);
+    };
+    std::printf("  %s: main thread %.2f ms, process %.2f ms of processor time; %.0f page faults, %.0f waits, "
+                "%.0f preemptions (medians)\n",
+                side, med(&cost::thread) * 1e3, med(&cost::process) * 1e3, med(&cost::faults), med(&cost::waits),
+                med(&cost::preempted));
+}
+
+std::vector<cost> window_costs, plain_costs;
 
 // One thing the window's first screen shows: a text at a place, framed when it is a box;
 // `field` names the box (the column it shows).
@@ -171,15 +227,18 @@ private:
     const QHash<QString, QString>& values_;
 };
 
-// Seconds of one opening of the plain screen: its connection, its reads and its first paint;
-// negative when a step failed.
+// Seconds of one opening of the plain screen: its connection, its reads and its first paint
+// (as the window's, not its closing); negative when a step failed.
 double open_plain(const QString& db_path, const std::vector<place>& places, QSize size)
 {
     static int run = 0;
     const QString name = QStringLiteral("plain_screen_%1").arg(++run);
+    const cost_clock costs;
     QElapsedTimer clock;
     clock.start();
     bool ok = false;
+    double painted = 0;
+    cost spent;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(db_path);
@@ -198,11 +257,14 @@ double open_plain(const QString& db_path, const std::vector<place>& places, QSiz
             plain_screen screen(places, values);
             screen.resize(size);
             ok = show_until_painted(screen);
+            painted = clock.nsecsElapsed() / 1e9;
+            spent = costs.since();
         }
         db.close();
     }
+    plain_costs.push_back(spent);
     QSqlDatabase::removeDatabase(name);
-    return ok ? clock.nsecsElapsed() / 1e9 : -1;
+    return ok ? painted : -1;
 }
 
 // Seconds of one opening of the window, from its making to its first paint; negative when it
@@ -213,12 +275,14 @@ double open_window(const QString& start, std::vector<place>* seen = nullptr, QSi
     ui::message_recorder quiet(ui::id_no);
     shell::app_context ctx;
     bench::set_environment(ctx, start);
+    const cost_clock costs;
     QElapsedTimer clock;
     clock.start();
     station::registry::qev_adatkarbantarto w;
     if (!w.opened() || !show_until_painted(w))
         return -1;
     const double s = clock.nsecsElapsed() / 1e9;
+    window_costs.push_back(costs.since());
     if (seen)
         *seen = places_of(w);
     if (size)
@@ -283,6 +347,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the window or the plain screen did not open\n");
         return 1;
     }
+    window_costs.clear();
+    plain_costs.clear();
     const bench::paired_times t =
         bench::run_paired(pairs, [&] { return open_window(start); }, [&] { return open_plain(db, places, size); });
     if (!t.ok) {
@@ -292,6 +358,8 @@ int main(int argc, char** argv)
     std::printf("registry: %d networks of %d stations; the first screen: %zu places\n", networks, stations, places.size());
     bench::report("Opening the registry window to its first screen",
                   QStringLiteral("a plain screen reading the same rows through Qt SQL and painting their texts at the same places"), t);
+    print_costs("the window", window_costs);
+    print_costs("the plain screen", plain_costs);
     std::printf("  the warm-up opening (the first in this process): %.3f s\n", first);
 
     if (bench::have_program(QStringLiteral("sqlite3"))) {

@@ -123,11 +123,22 @@ result<db::database> open_listitemcode(const QString& start_dir)
 
 result<QList<list_item>> read_code_list(const db::database& db, const QString& tag)
 {
-    // Every code-list box of a window reads here as it is made: the statement is kept.
+    // Every code-list box of a window reads here as it is made: the statements are kept. A
+    // list is the rows whose tag begins with the given one; they lie in the tag index between
+    // the tag and the tag with its last letter the next one, so only they are read, not every
+    // list's rows (an empty tag, or one ending in a letter without a plain successor, is
+    // looked for in every row).
     QList<list_item> out;
-    const outcome read = db.read(QStringLiteral("SELECT listaelem, propertag, szurotag, itemcode, char_num FROM listitemcode "
-                                                "WHERE substr(propertag, 1, length(?)) = ? ORDER BY propertag, listaelem, rowid"),
-                                 {tag, tag}, [&out](const db::row_view& q) {
+    const bool ranged = !tag.isEmpty() && tag.back().unicode() < 0xD7FF;
+    QString after = tag;
+    if (ranged)
+        after.back() = QChar(char16_t(tag.back().unicode() + 1));
+    const outcome read = db.read(
+        ranged ? QStringLiteral("SELECT listaelem, propertag, szurotag, itemcode, char_num FROM listitemcode WHERE propertag >= ? "
+                                "AND propertag < ? AND substr(propertag, 1, length(?)) = ? ORDER BY propertag, listaelem, rowid")
+               : QStringLiteral("SELECT listaelem, propertag, szurotag, itemcode, char_num FROM listitemcode "
+                                "WHERE substr(propertag, 1, length(?)) = ? ORDER BY propertag, listaelem, rowid"),
+        ranged ? QVariantList{tag, after, tag, tag} : QVariantList{tag, tag}, [&out](const db::row_view& q) {
                                      list_item row;
                                      row.listaelem = q.value(0).toString();
                                      row.propertag = q.value(1).toString();

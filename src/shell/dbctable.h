@@ -115,7 +115,8 @@ private:
 // A template opened for the checks of one opening: its connection, the tables of the
 // catalogue it holds, in catalogue order, and its structure as that opening read it (none
 // when its catalogue did not read in one statement). Held only as long as that opening
-// runs: a later opening reads the file again.
+// runs; a later opening takes the tables and structure again only from the same bytes of
+// the file (see qev_lifecycle.cpp), the connection then closed until its rows are wanted.
 struct dbc_template_file {
     db::database db;
     QStringList tables;

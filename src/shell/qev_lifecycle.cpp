@@ -182,12 +182,45 @@ QString shipped_version(const dbc_family& family)
     return at >= 0 && at < cells.size() ? cells.at(at).trimmed() : QString();
 }
 
-// The template as one opening checks it: its connection, held for that opening only (a
-// later opening checks the file afresh), and the tables of the catalogue it holds.
+// The template as one opening checks it: its connection, held for that opening only, and the
+// tables of the catalogue it holds. `kept`: the template is the one an earlier opening checked
+// (below), its tables and structure as that check read them; its connection is then opened
+// only where its rows are wanted.
 struct open_template {
     QString path;  // empty: the template could not be had
     dbc_template_file file;  // its connection is closed when the file did not open as a database
+    bool kept = false;
+    bool usable() const { return file.db.is_open() || kept; }
 };
+
+// What the last check of a template found, for the openings after it (of this thread, as its
+// connections are): the file's bytes as they were then, its tables and its structure. Each
+// later opening reads the file's bytes again (one plain read of a few hundred kilobytes):
+// the same bytes hold the same tables, structure and version, so opening the file and reading
+// its structure again (half of the registry's opening) would answer the same.
+// Other bytes, a journal beside the file (the engine would roll it back on opening), another
+// shipped version or a catalogue not compiled in, and the file is opened and checked afresh.
+// No connection is kept: every connection to the registry's files goes as the registry closes.
+struct checked_template {
+    QString path;
+    QString schema;   // the compiled-in catalogue it was checked against
+    QString shipped;  // the version the shipped rows stamp, which the check compared
+    QByteArray bytes;
+    QStringList tables;
+    std::optional<dbc_structure> structure;
+};
+
+thread_local std::optional<checked_template> last_checked_template;
+
+// The file's bytes when it can be taken as it lies: no journal beside it; empty otherwise.
+QByteArray template_bytes(const QString& path)
+{
+    for (const char* beside : {"-journal", "-wal"})
+        if (QFileInfo::exists(path + QString::fromLatin1(beside)))
+            return {};
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // A template laid down by an earlier program carries an older structure and older reference
 // rows: a template whose version is not the one the program ships is built again, so that a
@@ -235,10 +268,26 @@ open_template current_template(const dbc_family& family, const db::catalogue* ca
             return {path, {}};
         return {path, cat ? dbc_template_of(*db, *cat) : dbc_template_file{*db, {}, std::nullopt}};
     };
+    const bool keepable = cat && family.schema.startsWith(u':');
+    const QString shipped = keepable ? shipped_version(family) : QString();
+    if (keepable && last_checked_template && last_checked_template->path == path && last_checked_template->schema == family.schema
+        && last_checked_template->shipped == shipped) {
+        const QByteArray now = template_bytes(path);
+        if (!now.isEmpty() && now == last_checked_template->bytes)
+            return {path, dbc_template_file{{}, last_checked_template->tables, last_checked_template->structure}, true};
+    }
+    last_checked_template.reset();
     if (QFileInfo::exists(path)) {
         open_template t = opened();
-        if (!t.file.db.is_open() || !template_outdated(family, cat, t.file))
+        if (!t.file.db.is_open())
             return t;
+        if (!template_outdated(family, cat, t.file)) {
+            if (keepable)
+                if (QByteArray bytes = template_bytes(path); !bytes.isEmpty())
+                    last_checked_template =
+                        checked_template{path, family.schema, shipped, std::move(bytes), t.file.tables, t.file.structure};
+            return t;
+        }
         // The connection goes before the file is replaced, so that the one opened after it
         // reads the new file.
     }
@@ -710,10 +759,16 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
     const stored_version before = read_version(family, c->db);
     if (!before.table || (before.text && before.value == needed_version(family, env))) {
         // A template that could not be had or read has nothing to supply.
-        const open_template& t = the_template();
-        if (t.file.db.is_open() && !dbctable_chkexist(t.file)) {
+        the_template();
+        open_template& t = *tmpl;
+        if (t.usable() && !dbctable_chkexist(t.file)) {
             if (unchangeable())
                 return -family.code_repair;
+            // The repair copies the template's rows: a template kept from an earlier check
+            // is opened for them now.
+            if (!t.file.db.is_open())
+                if (auto db = db::database::open(t.path, db::database::mode::existing))
+                    t.file.db = *db;
             QString why;
             bool ok = dbctable_creatfromminta(t.file, &why) && integrity_ok(c->db) && dbctable_chkexist(t.file);
             if (ok && !before.table && family.after_version_table_restored)

@@ -98,6 +98,46 @@ TEST(code_list_table, missing_tags_are_rebuilt_and_the_rows_kept)
     EXPECT_EQ(rows->first().itemcode, QStringLiteral("S"));
 }
 
+// A list is every row whose tag begins with the asked one, in tag and text order: a tag
+// that begins others takes them too, a neighbouring tag is not taken, and the letter after
+// the tag's last one (accented or not) bounds nothing it should not.
+TEST(code_list_table, a_list_is_every_row_whose_tag_begins_with_the_one_asked)
+{
+    qaltin::testing::temp_dir dir;
+    {
+        auto db = open_listitemcode(dir.path());
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM listitemcode")).ok());
+        const db::table_def def = listitemcode_def();
+        for (const auto& [text, tag] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"Kettő", "Ab"}, {"Egy", "Ab"}, {"Három", "Abc"}, {"Négy", "Ac"}, {"Öt", "Aa"}, {"Hat", "Ajá"},
+                 {"Hét", "Ajáb"}, {"Nyolc", "Ajb"}, {"Kilenc", "Aj"}, {"Tíz", "ab"}})
+            ASSERT_TRUE(db->insert(def, {{"listaelem", QString::fromUtf8(text)}, {"propertag", QString::fromUtf8(tag)}}).ok());
+    }
+    auto db = open_listitemcode(dir.path());
+    ASSERT_TRUE(db.ok());
+    const QList<std::pair<const char*, QStringList>> cases{
+        {"Ab", {"Ab Egy", "Ab Kettő", "Abc Három"}},
+        {"Abc", {"Abc Három"}},
+        {"Ac", {"Ac Négy"}},
+        {"Ajá", {"Ajá Hat", "Ajáb Hét"}},
+        {"Aj", {"Aj Kilenc", "Ajb Nyolc", "Ajá Hat", "Ajáb Hét"}},
+        {"A", {"Aa Öt", "Ab Egy", "Ab Kettő", "Abc Három", "Ac Négy", "Aj Kilenc", "Ajb Nyolc", "Ajá Hat", "Ajáb Hét"}},
+        {"ab", {"ab Tíz"}},
+        {"Ad", {}},
+        {"", {"Aa Öt", "Ab Egy", "Ab Kettő", "Abc Három", "Ac Négy", "Aj Kilenc", "Ajb Nyolc", "Ajá Hat", "Ajáb Hét",
+              "ab Tíz"}},
+    };
+    for (const auto& [tag, want] : cases) {
+        auto rows = read_code_list(*db, QString::fromUtf8(tag));
+        ASSERT_TRUE(rows.ok()) << tag;
+        QStringList got;
+        for (const list_item& r : *rows)
+            got << r.propertag + u' ' + r.listaelem;
+        EXPECT_EQ(got, want) << tag;
+    }
+}
+
 TEST(code_list_logic, type_ahead_completes_to_the_first_entry_in_text_order)
 {
     text_list l;

@@ -182,6 +182,42 @@ TEST(qev_database, repair_restores_a_missing_table_field_and_tag_and_keeps_rows)
     EXPECT_EQ(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("IRKARID")), 18);
 }
 
+// The template checked at one opening is taken as checked at the next while its bytes are the
+// same: a table the database lost then still comes back with the template's rows, and once
+// the template itself changes it is checked afresh (here: laid down again without a field).
+TEST(qev_database, a_template_checked_before_still_repairs_and_a_changed_one_is_checked_again)
+{
+    qev_start_dir s;
+    ui::message_recorder rec;
+    ASSERT_EQ(qev_dbc_open(s.env, QString()), 2504);  // lays the template and the database down
+    qev_start_dir::reset_workspace();
+    ASSERT_EQ(qev_dbc_open(s.env, QString()), 2504);  // checks the template as it lies
+    qev_start_dir::reset_workspace();
+    const QString tmpl = db::container_path(s.env.dir_path(s.env.qev_refdir), QStringLiteral("qorqev"));
+    const int shipped_rows = count(tmpl, QStringLiteral("SELECT count(*) FROM lastkeydbf"));
+    ASSERT_GT(shipped_rows, 0);
+    {
+        auto db = db::database::open(s.qev_file());
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(db->exec(QStringLiteral("DROP TABLE lastkeydbf")).ok());
+    }
+    ASSERT_EQ(qev_dbc_open(s.env, QString()), 2504);
+    EXPECT_TRUE(rec.messages().isEmpty());
+    EXPECT_EQ(count(s.qev_file(), QStringLiteral("SELECT count(*) FROM lastkeydbf")), shipped_rows);
+    qev_start_dir::reset_workspace();
+
+    {
+        auto t = db::database::open(tmpl);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(t->exec(QStringLiteral("ALTER TABLE site DROP COLUMN vezcsat1")).ok());
+    }
+    ASSERT_EQ(qev_dbc_open(s.env, QString()), 2504);
+    EXPECT_TRUE(rec.messages().isEmpty());
+    auto t = db::database::open(tmpl, db::database::mode::existing);
+    ASSERT_TRUE(t.ok());
+    EXPECT_TRUE(t->has_column(QStringLiteral("site"), QStringLiteral("vezcsat1")));
+}
+
 TEST(qev_database, a_field_new_to_the_catalogue_reaches_the_template_and_the_database_with_their_rows)
 {
     qev_start_dir s;

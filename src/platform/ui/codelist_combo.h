@@ -3,6 +3,13 @@
 // Tag, shows the text of the bound field's code, completes typed text and writes the chosen
 // code into the bound field. The rules live in codelist_logic; this is the widget. Its rows
 // come from the reader it is given (the code-list table of the start directory).
+//
+// Its size is the combo box's own (as wide as its widest entry, as Qt's box measures it),
+// with the same answers at the same moments, but measured once where Qt's box measures every
+// entry for each of its two hints and again when it is first shown, each entry's text laid
+// out anew each time. As Qt's box does, it keeps the measure it took when first shown while
+// its entries change, takes its hint anew when its font or style changes and its minimum
+// only when its style does.
 
 #include "platform/codelist.h"
 #include "platform/db/alias_registry.h"
@@ -36,6 +43,9 @@ public:
     // (the refusal is shown and the field keeps its code).
     bool valid();
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     QVariant selecteditemcode() const { return logic_.selecteditemcode(); }
     int hibakod() const { return logic_.hibakod(); }
     const codelist_logic& logic() const { return logic_; }
@@ -45,6 +55,8 @@ Q_SIGNALS:
     void code_chosen(const QVariant& code);
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -52,6 +64,18 @@ protected:
 private:
     void on_text_edited(const QString& text);
     void show_logic_state();
+    // The box's size from its entries, as Qt's box measures it for a box that adjusts to its
+    // contents; the settings that measure depends on besides the entries, font and style.
+    QSize measure() const;
+    struct measure_settings {
+        QComboBox::SizeAdjustPolicy policy;
+        int minimum_length;
+        QSize icon_size;
+        QString placeholder;
+        bool operator==(const measure_settings&) const = default;
+    };
+    measure_settings settings() const;
+    void entries_changed();
 
     QString tag_;
     codelist_reader reader_;
@@ -59,6 +83,12 @@ private:
     std::unique_ptr<db::alias_guard> alias_;
     bool in_valid_ = false;
     QString last_edit_;
+    mutable QSize hint_;     // invalid until measured
+    mutable QSize minimum_;  // likewise
+    mutable measure_settings hint_settings_{};
+    mutable measure_settings minimum_settings_{};
+    mutable bool changed_since_measure_ = false;  // the entries, since hint_ was measured
+    bool shown_once_ = false;
 };
 
 }  // namespace qaltin::ui

@@ -7,8 +7,12 @@
 
 #include <QAbstractItemView>
 #include <QDir>
+#include <QFont>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,71 @@ TEST(code_list_combo, a_table_that_cannot_be_opened_leaves_one_empty_entry)
     EXPECT_EQ(combo.hibakod(), listitemcode_open_error);
     EXPECT_EQ(combo.count(), 1);
     EXPECT_EQ(combo.itemText(0), QString());
+}
+
+// The box keeps one measure of its entries for both of its size hints; each must be what a
+// plain editable combo box with the same entries answers, before and after the boxes are
+// shown, when the entries change before or after that (the plain box keeps the size it took
+// when first shown), and when the font changes.
+TEST(code_list_combo, is_sized_as_a_plain_combo_box_with_the_same_entries)
+{
+    using step = std::function<void(QComboBox&)>;
+    const auto entries = [](QStringList texts) {
+        return [texts](QComboBox& box) {
+            box.clear();
+            box.addItems(texts);
+        };
+    };
+    const QStringList short_list{QStringLiteral("Egy"), QStringLiteral("Kettő")};
+    const QStringList long_list{QStringLiteral("Egy"), QStringLiteral("Állandóhelyű (mikrohullámú összeköttetés) és még hosszabb"),
+                                QStringLiteral("Három")};
+    const step bigger_font = [](QComboBox& box) {
+        QFont f = box.font();
+        f.setPointSize(f.pointSize() + 6);
+        box.setFont(f);
+    };
+    struct scenario {
+        const char* what;
+        QList<step> before_show;  // each followed by a look at the hints
+        QList<step> after_show;
+    };
+    const QList<scenario> scenarios{
+        {"entries before the first look", {entries(long_list)}, {}},
+        {"no entries", {entries({})}, {}},
+        {"entries changed before the show", {entries(short_list), entries(long_list)}, {}},
+        {"entries changed after the show", {entries(long_list)}, {entries(short_list)}},
+        {"font changed after the show", {entries(short_list)}, {bigger_font}},
+    };
+    for (const scenario& sc : scenarios) {
+        SCOPED_TRACE(sc.what);
+        QWidget form;
+        auto* row = new QHBoxLayout(&form);
+        auto* ours = new ui::listitemcode_combobox(&form);
+        auto* plain = new QComboBox(&form);
+        plain->setLineEdit(new QLineEdit(plain));
+        plain->setInsertPolicy(QComboBox::NoInsert);
+        row->addWidget(ours);
+        row->addWidget(plain);
+        ours->clear();
+        const auto look = [&] {
+            EXPECT_EQ(ours->sizeHint(), plain->sizeHint());
+            EXPECT_EQ(ours->minimumSizeHint(), plain->minimumSizeHint());
+        };
+        for (const step& s : sc.before_show) {
+            s(*ours);
+            s(*plain);
+            look();
+        }
+        form.show();
+        QCoreApplication::processEvents();
+        for (const step& s : sc.after_show) {
+            s(*ours);
+            s(*plain);
+            QCoreApplication::processEvents();
+        }
+        look();
+        EXPECT_EQ(ours->size(), plain->size());
+    }
 }
 
 }  // namespace
