@@ -1247,9 +1247,21 @@ TEST_F(XmlImport, ARowTheEngineRefusesWhileTheNextStationIsMappedIsToldAtItsNetw
         EXPECT_EQ(log.indexOf(QStringLiteral("Ap_Ref_Number:R-%1;").arg(c.network + 1)), -1);
         ASSERT_TRUE(session.db().exec(QStringLiteral("DROP INDEX refuse")));
     }
+    // A later station's value that stops the mapping: the refused row given before it is told
+    // in its place, as the mapping stopped there. (The registry holds a station already: the
+    // new ones are written as the next ones are mapped.)
+    ASSERT_EQ(import(file(QStringLiteral("one.xml"), exchange_file(application("3", "E-1", "NE", st("1"))))).imported.size(), 1);
+    const QString later = file(QStringLiteral("later.xml"),
+                               exchange_file(application("1", "R-1", "NR1", st("1") + st("2") + station("3", transmitter({{"EQP_EQUIP_NAME", "Adó"}, {"EQ_TV_POWER_RATIO", "1000"}})))));
+    ASSERT_TRUE(session.db().exec(QStringLiteral("CREATE UNIQUE INDEX refuse ON site (halozatid)")));
+    rec.clear();
+    EXPECT_TRUE(import(later).imported.isEmpty());
+    EXPECT_TRUE(saw_message(QStringLiteral("Sikertelen site mentés!\r\n") + msg_stop_import));
+    EXPECT_FALSE(saw_message(QStringLiteral("EQ_TV_POWER_RATIO")));
+    ASSERT_TRUE(session.db().exec(QStringLiteral("DROP INDEX refuse")));
     rec.clear();
     EXPECT_EQ(import(path).imported, QStringList{path});
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 4);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM frekvencia_bc")), 6);
 }
 

@@ -351,6 +351,8 @@ private:
     bool rewritten(const db::table_def& def, const QVariantList& row, qint64 key, const QString& what);
     qint64 counter(const QString& name, const QString& what);
     void failed(const QString& what, const QString& reason = QString(), const QString& second = msg_stop_import) const;
+    // The failure's line in the log and its message, told as they are.
+    void tell_failure(const QString& what, const QString& reason = QString(), const QString& second = msg_stop_import) const;
     bool before_2_0_0() const;
     bool before_2_2_1() const;
     int service() const;

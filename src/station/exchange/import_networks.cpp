@@ -155,13 +155,12 @@ QString import_mapping::not_written(const QString& table, const QString& why)
 
 void import_mapping::stop(const QString& why) const
 {
-    if (stopped())
+    // A row given before and refused is told instead: the mapping stopped there. No write
+    // goes on while the message waits for its answer.
+    if (stopped() || !writes_stand())
         return;
     stopped_ = db::with_engine_cause(why);
     log_.timed(QStringLiteral("- ") + stopped_);
-    // No write goes on while the message waits for its answer (nothing is taken after it).
-    if (writer_)
-        (void)writer_->settle();
     ui::message(stopped_ + crlf + msg_stop_import, ui::msg_warning, QStringLiteral("Hiba"));
 }
 
@@ -239,8 +238,13 @@ const QVariantMap& import_mapping::blank(const QString& table)
 
 void import_mapping::failed(const QString& what, const QString& reason, const QString& second) const
 {
-    if (writer_)
-        (void)writer_->settle();
+    // As stop(): a refused row given before is told in its place.
+    if (writes_stand())
+        tell_failure(what, reason, second);
+}
+
+void import_mapping::tell_failure(const QString& what, const QString& reason, const QString& second) const
+{
     if (!reason.isEmpty())
         log_.timed(QStringLiteral("- ") + db::with_engine_cause(what + QLatin1Char(' ') + reason));
     const QString cause = db::engine_cause(reason);
@@ -1101,8 +1105,8 @@ bool import_mapping::writes_stand() const
                          : table == u"cella" ? QStringLiteral("Sikertelen cella rekord mentés!")
                          : table == u"frekvencia" || table == u"frekvencia_bc" ? QStringLiteral("Sikertelen frekvencia rekord mentés!")
                                                                                 : QStringLiteral("Sikertelen site mentés!");
-    failed(what, s.error());
     write_failed_ = true;
+    tell_failure(what, s.error());
     return false;
 }
 
