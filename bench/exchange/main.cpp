@@ -30,7 +30,11 @@
 // exchange rows of the networks to come (network_rows_ahead.h): a third of the mapping's work
 // on the main thread (callgrind, the tenth file) went in those reads and in the station's row
 // written twice (inserted for its key, rewritten whole once its cells were known); a new
-// station's row is now written once.
+// station's row is now written once. SQLite's inserts of the networks', stations', heights',
+// cells' and frequencies' rows were then two fifths of the main thread: they go on a third
+// thread of their own (db::row_writer, on the registry's connection) while the next station
+// is mapped, and the mapping waits for them before each of its other reads and writes of the
+// registry, at the latest at the end of each network.
 
 #include "../bench_support.h"
 #include "station/exchange/exchange_files.h"
