@@ -1299,6 +1299,17 @@ TEST_F(XmlImport, RowsTheRegistryHeldUnderTheKeysTheRunGivesAreFoundAsBefore)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM frekvencia")), frequencies + 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM frekvencia WHERE cellaid = ?"), {cell}), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT frid FROM frekvencia WHERE cellaid = ?"), {cell}), left_frequency);
+
+    // A trigger that renames each new station: the second station, named as the first one now
+    // is, is that station.
+    ASSERT_TRUE(session.db().exec(QStringLiteral("CREATE TRIGGER rename_site AFTER INSERT ON site BEGIN "
+                                                 "UPDATE site SET allomasnev = 'Állomás 2' WHERE siteid = NEW.siteid; END")));
+    const QString renamed = file(QStringLiteral("t.xml"), exchange_file(application("3", "T-1", "NT",
+                                                                                    station("1", QString()) +
+                                                                                        el(QStringLiteral("STATION"), {{"TCS_NAME", "Állomás 2"}, {"TCS_STATION_IDENT", "1"}}))));
+    ASSERT_EQ(import(renamed).imported, QStringList{renamed});
+    const qint64 last = count(QStringLiteral("SELECT max(halozatid) FROM halozat"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site WHERE halozatid = ?"), {last}), 1);
 }
 
 // ---- the registry's lock
