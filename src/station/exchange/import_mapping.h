@@ -224,8 +224,8 @@ private:
     // key the table would give), so it goes on at once. What the mapping reads back of the
     // rows it gave a station (whether a network already holds a station of the same code
     // and name, a cell's frequencies) it knows without the file, where the registry held
-    // none of them before the run. A write the engine refuses is told, as it was refused,
-    // before the next network is begun: the file is not taken.
+    // none of them before the run and has no trigger. A write the engine refuses is told, as
+    // it was refused, before the next network is begun: the file is not taken.
     std::unique_ptr<db::row_writer> writer_;
     mutable bool write_failed_ = false;  // a write of the writer was refused (reported)
     // Whether the rows given stand in the registry, so that the connection may be used; false
