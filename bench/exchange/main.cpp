@@ -14,6 +14,8 @@
 //   bench_exchange_read --import FILE DIR  reads FILE and maps it into the registry in DIR (made
 //                                 when there is none), and prints the reader's and the
 //                                 mapping's seconds apart, the networks and the peak memory
+//   … --log                       (with --import) prints the run's log lines and its warning
+//                                 and error counts on the standard output, for comparing runs
 //   … --widgets                   (with --read or --import) shows the progress as the program
 //                                 does, in the status window painted during the run (under
 //                                 Xvfb or QT_QPA_PLATFORM=offscreen)
@@ -28,7 +30,11 @@
 // exchange rows of the networks to come (network_rows_ahead.h): a third of the mapping's work
 // on the main thread (callgrind, the tenth file) went in those reads and in the station's row
 // written twice (inserted for its key, rewritten whole once its cells were known); a new
-// station's row is now written once.
+// station's row is now written once. SQLite's inserts of the networks', stations', heights',
+// cells' and frequencies' rows were then two fifths of the main thread: they go on a third
+// thread of their own (db::row_writer, on the registry's connection) while the next station
+// is mapped, and the mapping waits for them before each of its other reads and writes of the
+// registry, at the latest at the end of each network.
 
 #include "../bench_support.h"
 #include "station/exchange/exchange_files.h"
@@ -62,12 +68,27 @@ using namespace qaltin::station::exchange;
 
 namespace {
 
-// Collects the log lines and nothing else: the yardstick parses without writing a log.
+// Counts the log lines and nothing else, the yardstick parses without writing a log; with
+// --log it prints them.
+bool echo_log = false;
 class null_log final : public exchange_log_sink {
 public:
-    void write(const QString&) override { ++lines; }
-    void count_warning() override {}
-    void count_error() override {}
+    void write(const QString& line) override
+    {
+        ++lines;
+        if (echo_log)
+            std::fputs(line.toUtf8().constData(), stdout);
+    }
+    void count_warning() override
+    {
+        if (echo_log)
+            std::puts("[warning]");
+    }
+    void count_error() override
+    {
+        if (echo_log)
+            std::puts("[error]");
+    }
     qint64 lines = 0;
 };
 
@@ -293,8 +314,10 @@ bool copy_tree(const QString& from, const QString& to)
 int main(int argc, char** argv)
 {
     bool widgets = false;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         widgets = widgets || std::string_view(argv[i]) == "--widgets";
+        echo_log = echo_log || std::string_view(argv[i]) == "--log";
+    }
     std::unique_ptr<QCoreApplication> app;
     if (widgets) {
         app = std::make_unique<QApplication>(argc, argv);
@@ -304,6 +327,7 @@ int main(int argc, char** argv)
     }
     QStringList args = app->arguments().mid(1);
     args.removeAll(QStringLiteral("--widgets"));
+    args.removeAll(QStringLiteral("--log"));
     if (args.value(0) == u"--write" && args.size() >= 2)
         return write_sample(args[1], args.value(2, QStringLiteral("100")).toLongLong()) ? 0 : 1;
     if (args.value(0) == u"--read" && args.size() >= 3)

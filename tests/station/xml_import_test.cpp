@@ -1192,6 +1192,126 @@ TEST_F(XmlImport, ARefusedRowOfAnyKindLeavesNothingOfTheFile)
         EXPECT_GT(value(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toInt(), 0) << t;
 }
 
+// The rows of stations, heights, cells and frequencies go into the registry while the next
+// station is mapped: a row the engine refuses there is told with the message of its kind
+// before the next network is begun, and the registry is left as it was.
+TEST_F(XmlImport, ARowTheEngineRefusesWhileTheNextStationIsMappedIsToldAtItsNetwork)
+{
+    const auto heights = el(QStringLiteral("EFF_HEIGHTS"), {},
+                            el(QStringLiteral("EFF_HEIGHT"), {{"EH_ANGLE", "0"}, {"EH_HEIGHT", "10"}}) +
+                                el(QStringLiteral("EFF_HEIGHT"), {{"EH_ANGLE", "90"}, {"EH_HEIGHT", "20"}}));
+    const auto st = [&](const QString& ident) {
+        return station(ident, heights + transmitter({{"EQP_EQUIP_NAME", "Adó"}}, frequency("690000000") + frequency("698000000")) +
+                                  receiver({{"EQP_EQUIP_NAME", "Vevő"}}, frequency("680000000")));
+    };
+    const QString path = file(QStringLiteral("two.xml"), exchange_file(application("1", "R-1", "NR1", st("1") + st("2")) +
+                                                                      application("1", "R-2", "NR2", st("1"))));
+    // The whole registry as a text: every table's rows in their order.
+    const auto registry = [&] {
+        QString all;
+        for (const QVariantMap& t : rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")))
+            for (const QVariantMap& r : rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t.value("name").toString())))
+                for (auto it = r.cbegin(); it != r.cend(); ++it)
+                    all += t.value("name").toString() + u'.' + it.key() + u'=' + it.value().toString() + u'\n';
+        return all;
+    };
+    // A unique tag that the file's second row of the table breaks, and the network of that row.
+    struct refusal {
+        const char* table;
+        const char* columns;
+        const char* what;
+        int network;
+    };
+    const refusal cases[] = {
+        {"halozat", "szolgalat", "Sikertelen hálózati rekord mentés!", 2},
+        {"site", "halozatid", "Sikertelen site mentés!", 1},
+        {"siteheff", "siteid", "Sikertelen site mentés!", 1},
+        {"cella", "siteid", "Sikertelen cella rekord mentés!", 1},
+        {"frekvencia", "cellaid", "Sikertelen frekvencia rekord mentés!", 1},
+        {"frekvencia_bc", "ref_freq", "Sikertelen frekvencia rekord mentés!", 1},
+    };
+    for (const refusal& c : cases) {
+        SCOPED_TRACE(c.table);
+        ASSERT_TRUE(session.db().exec(QStringLiteral("CREATE UNIQUE INDEX refuse ON %1 (%2)").arg(QLatin1String(c.table), QLatin1String(c.columns))));
+        const QString before = registry();
+        rec.clear();
+        const import_run run = import(path);
+        EXPECT_TRUE(run.imported.isEmpty());
+        EXPECT_TRUE(saw_message(QString::fromUtf8(c.what) + QStringLiteral("\r\n") + msg_stop_import));
+        EXPECT_EQ(registry(), before);
+        // The refusal stands in the log after its network's line and before the next one's.
+        const QString log = log_text();
+        const qsizetype told = log.indexOf(QStringLiteral("- ") + QString::fromUtf8(c.what) + QStringLiteral(" A(z) ") + QLatin1String(c.table));
+        ASSERT_GE(told, 0) << log.toStdString();
+        EXPECT_GT(told, log.indexOf(QStringLiteral("Ap_Ref_Number:R-%1;").arg(c.network)));
+        EXPECT_EQ(log.indexOf(QStringLiteral("Ap_Ref_Number:R-%1;").arg(c.network + 1)), -1);
+        ASSERT_TRUE(session.db().exec(QStringLiteral("DROP INDEX refuse")));
+    }
+    // A later station's value that stops the mapping: the refused row given before it is told
+    // in its place, as the mapping stopped there. (The registry holds a station already: the
+    // new ones are written as the next ones are mapped.)
+    ASSERT_EQ(import(file(QStringLiteral("one.xml"), exchange_file(application("3", "E-1", "NE", st("1"))))).imported.size(), 1);
+    const QString later = file(QStringLiteral("later.xml"),
+                               exchange_file(application("1", "R-1", "NR1", st("1") + st("2") + station("3", transmitter({{"EQP_EQUIP_NAME", "Adó"}, {"EQ_TV_POWER_RATIO", "1000"}})))));
+    ASSERT_TRUE(session.db().exec(QStringLiteral("CREATE UNIQUE INDEX refuse ON site (halozatid)")));
+    rec.clear();
+    EXPECT_TRUE(import(later).imported.isEmpty());
+    EXPECT_TRUE(saw_message(QStringLiteral("Sikertelen site mentés!\r\n") + msg_stop_import));
+    EXPECT_FALSE(saw_message(QStringLiteral("EQ_TV_POWER_RATIO")));
+    ASSERT_TRUE(session.db().exec(QStringLiteral("DROP INDEX refuse")));
+    rec.clear();
+    EXPECT_EQ(import(path).imported, QStringList{path});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM frekvencia_bc")), 6);
+}
+
+// The mapping knows the stations and frequencies it gives a new network without reading them
+// back, but only where the registry held none under the keys the run gives: rows of a
+// network or a cell key not given yet (left by a program that removed their network or
+// cell) are found as the registry's own, as ever.
+TEST_F(XmlImport, RowsTheRegistryHeldUnderTheKeysTheRunGivesAreFoundAsBefore)
+{
+    const QString doubled = application("3", "D-1", "ND",
+                                        station("1", transmitter({{"EQP_EQUIP_NAME", "Adó"}}, frequency("450000000") + frequency("450000000"))) +
+                                            station("1", transmitter({{"EQP_EQUIP_NAME", "Adó"}}, frequency("451000000"))));
+    const QString path = file(QStringLiteral("d.xml"), exchange_file(doubled));
+    // Within the run: the second station of the same code and name is the first one, the same
+    // transmit frequency of a cell is stored once.
+    ASSERT_EQ(import(path).imported, QStringList{path});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM frekvencia")), 2);
+
+    // The keys the next run gives its network and its first cell already named by rows.
+    const qint64 network = count(QStringLiteral("SELECT max(halozatid) FROM halozat")) + 1;
+    const qint64 cell = count(QStringLiteral("SELECT max(cellaid) FROM cella")) + 1;
+    const qint64 left_frequency = insert(QStringLiteral("frekvencia"), {{"cellaid", cell}, {"afr", 450.0}, {"vfr", 0.0}});
+    const qint64 orphan = insert(QStringLiteral("site"), {{"halozatid", network}, {"allomaskod", "0001"}, {"allomasnev", "Állomás 1"}});
+    ASSERT_GT(orphan, 0);
+    const qint64 sites = count(QStringLiteral("SELECT count(*) FROM site"));
+    const qint64 frequencies = count(QStringLiteral("SELECT count(*) FROM frekvencia"));
+    ASSERT_EQ(import(path).imported, QStringList{path});
+    EXPECT_EQ(count(QStringLiteral("SELECT max(halozatid) FROM halozat")), network);
+    // The station left under the network's key is the file's station 1: rewritten, no new one.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), sites);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site WHERE halozatid = ?"), {network}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM cella WHERE siteid = ?"), {orphan}), 2);
+    // The frequency left under the first cell's key is its 450 MHz: taken, not stored again.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM frekvencia")), frequencies + 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM frekvencia WHERE cellaid = ?"), {cell}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT frid FROM frekvencia WHERE cellaid = ?"), {cell}), left_frequency);
+
+    // A trigger that renames each new station: the second station, named as the first one now
+    // is, is that station.
+    ASSERT_TRUE(session.db().exec(QStringLiteral("CREATE TRIGGER rename_site AFTER INSERT ON site BEGIN "
+                                                 "UPDATE site SET allomasnev = 'Állomás 2' WHERE siteid = NEW.siteid; END")));
+    const QString renamed = file(QStringLiteral("t.xml"), exchange_file(application("3", "T-1", "NT",
+                                                                                    station("1", QString()) +
+                                                                                        el(QStringLiteral("STATION"), {{"TCS_NAME", "Állomás 2"}, {"TCS_STATION_IDENT", "1"}}))));
+    ASSERT_EQ(import(renamed).imported, QStringList{renamed});
+    const qint64 last = count(QStringLiteral("SELECT max(halozatid) FROM halozat"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site WHERE halozatid = ?"), {last}), 1);
+}
+
 // ---- the registry's lock
 
 // While a question or a message of the import is open, another program can write to the

@@ -17,6 +17,7 @@ struct waiting_row {
     QVariantList binds;
     const table_def* def = nullptr;
     bool update = false;
+    QString table, refused;  // of a statement given by change()
 };
 
 }  // namespace
@@ -30,9 +31,13 @@ struct row_writer::impl {
     // takes them `batch` at a time, so that the two threads meet seldom.
     std::vector<waiting_row> gathered;
     static constexpr size_t batch = 256;
+    // Rows written, freed on the caller's thread that made them at its next hand-over: freed
+    // on the writer's, each of their pieces would wait for the lock of the caller's memory.
+    std::vector<waiting_row> written_rows;
     bool writing = false;  // the thread holds rows taken from `waiting`
     bool stopping = false;
     QString failure;       // the first write that failed; empty: none
+    QString failed_table;  // the table of that write
     bool at_once = false;  // every row written on the caller's thread, its key the table's
     std::thread thread;
 
@@ -71,7 +76,7 @@ struct row_writer::impl {
                 // Room for more while these are written.
                 written.notify_all();
             }
-            QString failed;
+            QString failed, failed_in;
             bool skip;
             {
                 std::lock_guard<std::mutex> held(lock);
@@ -81,15 +86,23 @@ struct row_writer::impl {
                 if (skip)
                     break;
                 if (const outcome done = db.run_kept(r.statement, r.binds); !done) {
-                    failed = r.update ? QStringLiteral("A(z) %1 tábla nem módosítható: %2").arg(r.def->name, done.error())
-                                      : QStringLiteral("A(z) %1 táblába nem írható sor: %2").arg(r.def->name, done.error());
+                    failed = !r.def    ? r.refused.arg(done.error())
+                             : r.update ? QStringLiteral("A(z) %1 tábla nem módosítható: %2").arg(r.def->name, done.error())
+                                        : QStringLiteral("A(z) %1 táblába nem írható sor: %2").arg(r.def->name, done.error());
+                    failed_in = r.def ? r.def->name : r.table;
                     break;
                 }
             }
-            rows.clear();
             std::lock_guard<std::mutex> held(lock);
-            if (!failed.isEmpty() && failure.isEmpty())
+            if (written_rows.empty())
+                written_rows.swap(rows);
+            else
+                std::move(rows.begin(), rows.end(), std::back_inserter(written_rows));
+            rows.clear();
+            if (!failed.isEmpty() && failure.isEmpty()) {
                 failure = failed;
+                failed_table = failed_in;
+            }
             writing = false;
             written.notify_all();
         }
@@ -106,8 +119,10 @@ struct row_writer::impl {
     {
         if (gathered.empty())
             return;
+        std::vector<waiting_row> done;
         {
             std::unique_lock<std::mutex> held(lock);
+            done.swap(written_rows);
             written.wait(held, [this] { return int(waiting.size()) < queue_limit; });
             if (waiting.empty())
                 waiting.swap(gathered);
@@ -151,9 +166,9 @@ struct row_writer::impl {
             t.affinities = db.column_affinities(def);
             if (t.affinities.isEmpty())
                 t.affinities.fill(0, def.fields.size());
-            t.insert = db.row_statement_text(def, false);
             t.update = db.row_statement_text(def, true);
         }
+        t.insert = db.row_statement_text(def, false);
         return &*tables.insert(name, std::move(t));
     }
 };
@@ -176,6 +191,44 @@ outcome row_writer::settle()
     return d_->settle();
 }
 
+void row_writer::change(const QString& table, const QString& statement, const QVariantList& binds, const QString& refused)
+{
+    waiting_row row{statement, binds, nullptr, false, table, refused};
+    if (!d_->at_once) {
+        d_->give(std::move(row));
+        return;
+    }
+    // Written at once, as every row is here: a failure is answered by the next settle.
+    if (const outcome s = d_->settle(); !s)
+        return;
+    if (const outcome done = d_->db.run_kept(row.statement, row.binds); !done) {
+        std::lock_guard<std::mutex> held(d_->lock);
+        d_->failure = refused.arg(done.error());
+        d_->failed_table = table;
+    }
+}
+
+result<qint64> row_writer::next_key(const table_def& def)
+{
+    auto state = d_->state_of(def);
+    if (!state)
+        return result<qint64>::failure(state.error());
+    if (d_->at_once || (*state)->key < 0)
+        return result<qint64>::failure(QStringLiteral("A(z) %1 tábla maga adja a kulcsait.").arg(def.name));
+    return (*state)->next;
+}
+
+void row_writer::flush()
+{
+    d_->hand_over();
+}
+
+QString row_writer::failed_table() const
+{
+    std::lock_guard<std::mutex> held(d_->lock);
+    return d_->failed_table;
+}
+
 result<qint64> row_writer::insert_row(const table_def& def, const QVariantList& values, QVariantList* stored)
 {
     auto state = d_->state_of(def);
@@ -192,7 +245,7 @@ result<qint64> row_writer::insert_row(const table_def& def, const QVariantList& 
         return result<qint64>::failure(checked.error());
     const qint64 id = t.next++;
     const bool worked_out = !stored || database::stored_from(def, *checked, id, t.affinities, *stored);
-    d_->give({t.insert, std::move(*checked), &def, false});
+    d_->give({t.insert, std::move(*checked), &def, false, {}, {}});
     if (!worked_out) {
         // What is not worked out here is read, once the row stands in the file.
         if (const outcome s = d_->settle(); !s)
@@ -201,6 +254,24 @@ result<qint64> row_writer::insert_row(const table_def& def, const QVariantList& 
             return result<qint64>::failure(r.error());
     }
     return id;
+}
+
+outcome row_writer::insert_unkeyed(const table_def& def, const QVariantList& values)
+{
+    auto state = d_->state_of(def);
+    if (!state)
+        return outcome::failure(state.error());
+    if (d_->at_once || values.size() != def.fields.size() || (*state)->insert.isEmpty()) {
+        if (const outcome s = d_->settle(); !s)
+            return s;
+        const result<qint64> id = d_->db.insert_row(def, values);
+        return id ? outcome{} : outcome::failure(id.error());
+    }
+    auto checked = d_->db.checked_row(def, values, true);
+    if (!checked)
+        return outcome::failure(checked.error());
+    d_->give({(*state)->insert, std::move(*checked), &def, false, {}, {}});
+    return {};
 }
 
 result<int> row_writer::update_row(const table_def& def, const QVariantList& values, qint64 rowid)
@@ -218,7 +289,7 @@ result<int> row_writer::update_row(const table_def& def, const QVariantList& val
     if (!checked)
         return result<int>::failure(checked.error());
     checked->append(rowid);
-    d_->give({t.update, std::move(*checked), &def, true});
+    d_->give({t.update, std::move(*checked), &def, true, {}, {}});
     return 1;
 }
 

@@ -51,6 +51,22 @@ public:
     // Waits until every row given stands in the file; the first write that failed when one did.
     [[nodiscard]] outcome settle();
 
+    // A new row of the whole values of a table without an autoincrement key, written in its
+    // turn as insert_row's rows are (its values checked now); nothing is answered of it but
+    // a refusal of its values, or of an earlier write found while it waited.
+    [[nodiscard]] outcome insert_unkeyed(const table_def& def, const QVariantList& values);
+    // A statement of the caller's own (a delete, an insert of several rows) run in its turn
+    // among the rows, its values already checked by the caller; its failure is answered as a
+    // row's is, in the words of `refused` (%1: the engine's), under the table named.
+    void change(const QString& table, const QString& statement, const QVariantList& binds, const QString& refused);
+    // The key the next insert_row of the table gives; a failure when the table gives its own
+    // (no autoincrement key, or every row written at once).
+    result<qint64> next_key(const table_def& def);
+    // Hands the rows given so far to the writer's thread now, without waiting for them.
+    void flush();
+    // The table of the write that failed, once settle has answered the failure.
+    QString failed_table() const;
+
 private:
     struct impl;
     std::unique_ptr<impl> d_;

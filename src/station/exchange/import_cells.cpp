@@ -81,7 +81,8 @@ QString import_mapping::emission(const exchange_row& src, bool tx, const char* f
 
 qint64 import_mapping::counter(const QString& name, const QString& what)
 {
-    if (stopped())
+    // The counter is raised on the registry's connection.
+    if (stopped() || !writes_stand())
         return -1;
     const qint64 id = shell::lastkeydbf_qev(registry_.prefix() + QStringLiteral("lastkeydbf"), name);
     if (id < 0)
@@ -199,6 +200,7 @@ bool import_mapping::txrx_to_cella(const exchange_row& st)
         const qint64 cellaid = insert(QStringLiteral("cella"), ocella, cell_what);
         if (cellaid <= 0)
             return false;
+        know_cell(cellaid);
         cell("cellaid", cellaid);
         fit_site();
         transmitter_sites_.insert(key(tx, "_rowid"), key(osite, "siteid"));
@@ -292,6 +294,7 @@ bool import_mapping::txrx_to_cella(const exchange_row& st)
             const qint64 cellaid = insert(QStringLiteral("cella"), ocella, cell_what);
             if (cellaid <= 0)
                 return false;
+            know_cell(cellaid);
             cell("cellaid", cellaid);
         } else if (!update(QStringLiteral("cella"), ocella, "cellaid", key(ocella, "cellaid"), cell_what)) {
             return false;
@@ -415,7 +418,7 @@ qint64 import_mapping::berendezes_azonositas(const exchange_row& src, bool tx)
     if (!update(QStringLiteral("berendezes"), {{slot, szuroid}}, "berid", berid, what))
         return -1;
     for (const exchange_row& p : points) {
-        if (stopped())
+        if (stopped() || !writes_stand())
             return -1;
         auto id = registry_.db().insert(registry_.def(QStringLiteral("berszurokar")),
                                         {{QStringLiteral("szuroid"), szuroid}, {QStringLiteral("deltahz"), whole(p, "fi_freq", "deltahz")},
@@ -584,7 +587,7 @@ qint64 import_mapping::antenna_pattern_to_antennairkar(qint64 antennaid, const Q
         QStringLiteral("SELECT eap_angle, eap_attenuation FROM antenna_pattern WHERE antennaid = ? AND eap_type = ? ORDER BY rowid"),
         {antennaid, type});
     for (const exchange_row& p : points) {
-        if (stopped())
+        if (stopped() || !writes_stand())
             return -1;
         auto id = registry_.db().insert(registry_.def(QStringLiteral("antennairkar")),
                                         {{QStringLiteral("irkarid"), irkarid}, {QStringLiteral("irany"), n(p, "eap_angle")},

@@ -93,14 +93,23 @@ bool import_mapping::txfreq_to_frekvencia(const exchange_row& tx)
             }
         }
         qint64 frid = 0, koordallid = 0;
-        for (const QVariantMap& s : reg_rows(QStringLiteral("frekvencia"),
-                                             QStringLiteral("SELECT frid, afr, vfr, koordallid FROM frekvencia WHERE cellaid = ? ORDER BY frid"),
-                                             {cellaid}))
-            if (hertz_of_mhz(num(s, "afr")) == t && hertz_of_mhz(num(s, "vfr")) == r) {
-                frid = key(s, "frid");
-                koordallid = key(s, "koordallid");
-                break;
-            }
+        if (const auto* known = known_frequencies(cellaid)) {
+            for (const auto& s : *known)
+                if (hertz_of_mhz(writer_rows::as_number(s[1])) == t && hertz_of_mhz(writer_rows::as_number(s[2])) == r) {
+                    frid = writer_rows::as_key(s[0]);
+                    koordallid = writer_rows::as_key(s[3]);
+                    break;
+                }
+        } else {
+            for (const QVariantMap& s : reg_rows(QStringLiteral("frekvencia"),
+                                                 QStringLiteral("SELECT frid, afr, vfr, koordallid FROM frekvencia WHERE cellaid = ? ORDER BY frid"),
+                                                 {cellaid}))
+                if (hertz_of_mhz(num(s, "afr")) == t && hertz_of_mhz(num(s, "vfr")) == r) {
+                    frid = key(s, "frid");
+                    koordallid = key(s, "koordallid");
+                    break;
+                }
+        }
         if (frid == 0) {
             registry_row row = blank_row(QStringLiteral("frekvencia"));
             row.set("cellaid", cellaid);
@@ -112,9 +121,11 @@ bool import_mapping::txfreq_to_frekvencia(const exchange_row& tx)
             row.set("folyvivo", txt(tx, "eq_chan_o").trimmed() == QLatin1String("1"));
             row.set("gsm_sys", txt(f, "efl_gsm_sys"));
             row.set("color_code", txt(f, "efl_color_code"));
-            frid = insert(QStringLiteral("frekvencia"), row, what);
+            QVariantList stored;
+            frid = insert(QStringLiteral("frekvencia"), row, what, msg_stop_import, &stored);
             if (frid <= 0)
                 return false;
+            note_frequency(cellaid, frid, stored);
             if (txt(ohalozat, "szolgalat").trimmed().startsWith(u'1') && !frekvencia_bc(frid, f, tx))
                 return false;
         }
@@ -126,6 +137,8 @@ bool import_mapping::txfreq_to_frekvencia(const exchange_row& tx)
             continue;
         if (koordallid == 0) {
             koordallid = counter(QStringLiteral("KOORDALLID"), QStringLiteral("Sikertelen koordinációs azonosító foglalás!"));
+            // The cell's frequencies are read from here on.
+            given_frequencies_.remove(cellaid);
             if (koordallid < 0 || !update(QStringLiteral("frekvencia"), {{QStringLiteral("koordallid"), koordallid}}, "frid", frid, what))
                 return false;
         }
@@ -209,9 +222,14 @@ bool import_mapping::rxfreq_to_frekvencia(const QList<exchange_row>& freqs)
             continue;
         const qint64 r = whole(f, "efl_freq", "vfr");
         bool stored = false;
-        for (const QVariantMap& s : reg_rows(QStringLiteral("frekvencia"),
-                                             QStringLiteral("SELECT vfr FROM frekvencia WHERE cellaid = ?"), {cellaid}))
-            stored = stored || hertz_of_mhz(num(s, "vfr")) == r;
+        if (const auto* known = known_frequencies(cellaid)) {
+            for (const auto& s : *known)
+                stored = stored || hertz_of_mhz(writer_rows::as_number(s[2])) == r;
+        } else {
+            for (const QVariantMap& s : reg_rows(QStringLiteral("frekvencia"),
+                                                 QStringLiteral("SELECT vfr FROM frekvencia WHERE cellaid = ?"), {cellaid}))
+                stored = stored || hertz_of_mhz(num(s, "vfr")) == r;
+        }
         if (!stored) {
             registry_row row = blank_row(QStringLiteral("frekvencia"));
             row.set("cellaid", cellaid);
@@ -220,8 +238,12 @@ bool import_mapping::rxfreq_to_frekvencia(const QList<exchange_row>& freqs)
             row.set("frhj", frhj_xmldbc_to_mydbc(f, QString()));
             row.set("rxsavsz", n(f, "efl_channel_space"));
             row.set("gsm_sys", txt(f, "efl_gsm_sys"));
-            if (insert(QStringLiteral("frekvencia"), row, QStringLiteral("Sikertelen frekvencia rekord mentés!")) <= 0)
+            QVariantList written;
+            const qint64 frid = insert(QStringLiteral("frekvencia"), row, QStringLiteral("Sikertelen frekvencia rekord mentés!"),
+                                       msg_stop_import, &written);
+            if (frid <= 0)
                 return false;
+            note_frequency(cellaid, frid, written);
         }
         frequency_cells_.insert(key(f, "_rowid"), cellaid);
     }

@@ -14,6 +14,7 @@
 #include "station/registers/register_frame.h"
 
 #include "platform/db/database.h"
+#include "platform/db/row_writer.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -216,6 +217,53 @@ private:
     bool add_link(qint64 from, qint64 to);
     bool site_exists(qint64 siteid) const;
 
+    // The registry's rows of the stations, their heights, cells and frequencies, and of the
+    // networks go in on a thread of their own (db::row_writer, on the registry's connection)
+    // while the mapping goes on; every other write and every read of the registry waits for
+    // the rows given before it (registry_db). The mapping gives a new row its key itself (the
+    // key the table would give), so it goes on at once. What the mapping reads back of the
+    // rows it gave a station (whether a network already holds a station of the same code
+    // and name, a cell's frequencies) it knows without the file, where the registry held
+    // none of them before the run and has no trigger. A write the engine refuses is told, as
+    // it was refused, before the next network is begun: the file is not taken.
+    std::unique_ptr<db::row_writer> writer_;
+    mutable bool write_failed_ = false;  // a write of the writer was refused (reported)
+    // Whether the rows given stand in the registry, so that the connection may be used; false
+    // after a refused one, reported here (the mapping then stops and reads answer nothing).
+    bool writes_stand() const;
+    // Ends the writer's use (the rows given written first); false after a refused one.
+    bool writer_done();
+    // Whether the table's whole rows go through the writer.
+    bool through_writer(const QString& table) const;
+    // The writer is left, for the rest of the run, before a row of its tables is written
+    // past it (under the table's own key).
+    void leave_writer();
+    // The stations the mapping gave the current network, with their code and name as stored,
+    // while it knows them all (the registry held no station of the network before the run).
+    struct given_site {
+        qint64 siteid = 0;
+        QVariant code, name;
+    };
+    qint64 sites_known_of_ = 0;   // the network whose stations are known; 0: none
+    QList<given_site> given_sites_;
+    std::optional<qint64> largest_site_network_;   // the largest network key of the stations before the run
+    std::optional<qint64> largest_frequency_cell_; // the largest cell key of the frequencies before the run
+    // The frequencies the mapping gave each cell of the current station, for the cells of
+    // which the registry held none before the run: frid, afr, vfr and koordallid as stored.
+    QHash<qint64, QList<std::array<QVariant, 4>>> given_frequencies_;
+    bool site_given_ = false;  // a station's row went through the writer in this run
+    // The largest value of a key column as of now, read once; none when it is not a whole number.
+    std::optional<qint64> largest(const QString& table, const QString& sql) const;
+    // The stored frequencies of a cell the mapping knows all of; nullptr when it does not.
+    const QList<std::array<QVariant, 4>>* known_frequencies(qint64 cellaid) const;
+    // A cell given in the run whose frequencies the mapping knows from here on, when the
+    // registry held none of its key before the run.
+    void know_cell(qint64 cellaid);
+    // Notes a frequency row written for its cell, as stored (empty: not known).
+    void note_frequency(qint64 cellaid, qint64 frid, const QVariantList& stored);
+    std::array<qsizetype, 4> frequency_places_{};
+    qsizetype frequency_places_of_ = -1;  // the field count of the layout they were found in
+
     // reading and writing: `table` is what a query reads (named when it fails). After the
     // first read that failed (reported at once by stop) reads answer nothing and the writes
     // below refuse.
@@ -235,7 +283,7 @@ private:
     result<QList<QVariantMap>> rows_of(const db::database& db, const QString& table, const QString& sql,
                                        const QVariantList& binds) const;
     void stop(const QString& why) const;
-    bool stopped() const { return !stopped_.isEmpty(); }
+    bool stopped() const { return !stopped_.isEmpty() || write_failed_; }
     static QString not_written(const QString& table, const QString& why);
     // The values with every text longer than its registry field cut to the field's width,
     // each cut logged as a warning with the file, the record, the field and the whole value:
@@ -285,7 +333,11 @@ private:
                            const QVariant& key, QVariantList& values);
     // Inserts the row; its new key, or 0 after the message "<what>" + CR LF + the stop line.
     qint64 insert(const QString& table, const QVariantMap& values, const QString& what, const QString& second = msg_stop_import);
-    qint64 insert(const QString& table, const registry_row& values, const QString& what, const QString& second = msg_stop_import);
+    qint64 insert(const QString& table, const registry_row& values, const QString& what, const QString& second = msg_stop_import,
+                  QVariantList* stored = nullptr);
+    // A whole row inserted, through the writer when its table's rows go there; `stored`, when
+    // given, then holds the row as a read of it answers.
+    result<qint64> give_row(const QString& table, const db::table_def& def, const QVariantList& row, QVariantList* stored);
     // The insert of values already fitted.
     qint64 insert_fitted(const QString& table, const QVariantMap& values, const QString& what, const QString& second);
     // The key an insert gave; 0 after its failure, reported as insert() reports it.
@@ -298,7 +350,9 @@ private:
     // Rewrites the whole row of the key; false after the failure, reported.
     bool rewritten(const db::table_def& def, const QVariantList& row, qint64 key, const QString& what);
     qint64 counter(const QString& name, const QString& what);
-    void failed(const QString& what, const QString& reason = QString(), const QString& second = msg_stop_import);
+    void failed(const QString& what, const QString& reason = QString(), const QString& second = msg_stop_import) const;
+    // The failure's line in the log and its message, told as they are.
+    void tell_failure(const QString& what, const QString& reason = QString(), const QString& second = msg_stop_import) const;
     bool before_2_0_0() const;
     bool before_2_2_1() const;
     int service() const;

@@ -155,7 +155,9 @@ QString import_mapping::not_written(const QString& table, const QString& why)
 
 void import_mapping::stop(const QString& why) const
 {
-    if (stopped())
+    // A row given before and refused is told instead: the mapping stopped there. No write
+    // goes on while the message waits for its answer.
+    if (stopped() || !writes_stand())
         return;
     stopped_ = db::with_engine_cause(why);
     log_.timed(QStringLiteral("- ") + stopped_);
@@ -223,7 +225,7 @@ QVariantMap import_mapping::reg_row(const QString& table, const QString& sql, co
 
 QList<QVariantMap> import_mapping::reg_rows(const QString& table, const QString& sql, const QVariantList& binds) const
 {
-    return stopped() ? QList<QVariantMap>() : read(rows_of(registry_.db(), table, sql, binds));
+    return stopped() || !writes_stand() ? QList<QVariantMap>() : read(rows_of(registry_.db(), table, sql, binds));
 }
 
 const QVariantMap& import_mapping::blank(const QString& table)
@@ -234,7 +236,14 @@ const QVariantMap& import_mapping::blank(const QString& table)
     return *it;
 }
 
-void import_mapping::failed(const QString& what, const QString& reason, const QString& second)
+void import_mapping::failed(const QString& what, const QString& reason, const QString& second) const
+{
+    // As stop(): a refused row given before is told in its place.
+    if (writes_stand())
+        tell_failure(what, reason, second);
+}
+
+void import_mapping::tell_failure(const QString& what, const QString& reason, const QString& second) const
 {
     if (!reason.isEmpty())
         log_.timed(QStringLiteral("- ") + db::with_engine_cause(what + QLatin1Char(' ') + reason));
@@ -523,24 +532,49 @@ qint64 import_mapping::insert_fitted(const QString& table, const QVariantMap& v,
     // The key comes from the table.
     const db::field_def* key_field = def.autoinc_field();
     QVariantList row;
-    return new_key(whole_row(def, v, key_field, QVariant(), row) ? registry_.db().insert_row(def, row) : [&] {
-        QVariantMap given = v;
-        if (key_field)
-            given.remove(key_field->name);
-        return registry_.db().insert(def, given);
-    }(), what, second);
+    if (whole_row(def, v, key_field, QVariant(), row))
+        return new_key(give_row(table, def, row, nullptr), what, second);
+    // A row of other fields than the table's is written under the table's own key.
+    if (through_writer(table))
+        leave_writer();
+    if (!writes_stand())
+        return 0;
+    QVariantMap given = v;
+    if (key_field)
+        given.remove(key_field->name);
+    return new_key(registry_.db().insert(def, given), what, second);
+}
+
+result<qint64> import_mapping::give_row(const QString& table, const db::table_def& def, const QVariantList& row, QVariantList* stored)
+{
+    if (through_writer(table)) {
+        site_given_ = site_given_ || table == u"site";
+        if (def.autoinc_field() || stored)
+            return writer_->insert_row(def, row, stored);
+        // A row of a table without a key of its own (a broadcast frequency's extras): its
+        // rowid is not asked for, only that it is taken.
+        if (const outcome given = writer_->insert_unkeyed(def, row); !given)
+            return result<qint64>::failure(given.error());
+        return qint64(1);
+    }
+    if (!writes_stand())
+        return result<qint64>::failure(QString());
+    return stored ? registry_.db().insert_row(def, row, *stored) : registry_.db().insert_row(def, row);
 }
 
 qint64 import_mapping::new_key(const result<qint64>& id, const QString& what, const QString& second)
 {
     if (!id || *id <= 0) {
-        failed(what, id ? QString() : id.error(), second);
+        // A refused write of the writer is told already.
+        if (!write_failed_)
+            failed(what, id ? QString() : id.error(), second);
         return 0;
     }
     return *id;
 }
 
-qint64 import_mapping::insert(const QString& table, const registry_row& values, const QString& what, const QString& second)
+qint64 import_mapping::insert(const QString& table, const registry_row& values, const QString& what, const QString& second,
+                              QVariantList* stored)
 {
     if (stopped())
         return 0;
@@ -551,9 +585,12 @@ qint64 import_mapping::insert(const QString& table, const registry_row& values, 
     // The key comes from the table.
     const db::field_def* key_field = def.autoinc_field();
     QVariantList row;
-    if (!row_values(def, v, key_field, QVariant(), row))
+    if (!row_values(def, v, key_field, QVariant(), row)) {
+        if (stored)
+            stored->clear();
         return insert_fitted(table, v.to_map(), what, second);
-    return new_key(registry_.db().insert_row(def, row), what, second);
+    }
+    return new_key(give_row(table, def, row, stored), what, second);
 }
 
 bool import_mapping::update(const QString& table, const QVariantMap& values, const char* key_field, qint64 k,
@@ -570,6 +607,8 @@ bool import_mapping::update(const QString& table, const QVariantMap& values, con
     QVariantList row;
     if (own_key && own_key->name == QLatin1String(key_field) && whole_row(def, v, own_key, k, row))
         return rewritten(def, row, k, what);
+    if (!writes_stand())
+        return false;
     QVariantMap given = v;
     given.remove(QLatin1String(key_field));
     auto done = registry_.db().update(def, given, db::quote_identifier(QLatin1String(key_field)) + QStringLiteral(" = ?"), {k});
@@ -599,6 +638,8 @@ bool import_mapping::update(const QString& table, const registry_row& values, co
 
 bool import_mapping::rewritten(const db::table_def& def, const QVariantList& row, qint64 k, const QString& what)
 {
+    if (!writes_stand())
+        return false;
     if (auto done = registry_.db().update_row(def, row, k); !done) {
         failed(what, done.error());
         return false;
@@ -807,6 +848,19 @@ bool import_mapping::xmldbc_to_mydbc()
             networks.append(app.value("halozatid"));
         ahead_ = std::make_unique<network_rows_ahead>(exchange_.path(), std::move(networks));
     }
+    site_given_ = false;
+    largest_site_network_.reset();
+    largest_frequency_cell_.reset();
+    if (!apps.isEmpty() && !stopped()) {
+        // A trigger of the registry's may change the rows it is given: then every row the run
+        // reads back is read from the registry.
+        qint64 triggers = 1;
+        (void)registry_.db().read(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), {},
+                                  [&](const db::row_view& v) { triggers = v.value(0).toLongLong(); });
+        if (triggers != 0)
+            largest_site_network_ = largest_frequency_cell_ = -1;
+        writer_ = std::make_unique<db::row_writer>(registry_.db());
+    }
     for (const exchange_row& app : apps) {
         // The networks mapped so far, shown as each hundredth of them is reached.
         if (const int percent = int(qint64(nhalszamlalo_) * 100 / apps.size()); percent != shown_percent) {
@@ -828,19 +882,30 @@ bool import_mapping::xmldbc_to_mydbc()
             const QList<exchange_row> stations = network_read_ahead_ ? network_.stations
                 : ex_rows(QStringLiteral("station"), network_stations_sql(), {app.value("halozatid")});
             for (const exchange_row& st : stations) {
+                given_frequencies_.clear();
                 station_to_osite(st);
                 ok = mydbc_save_osite() && stationheff_to_siteheff(st) && txrx_to_cella(st);
                 if (!ok)
                     break;
+                // The station's rows are written while the next one is mapped.
+                if (writer_)
+                    writer_->flush();
             }
         }
-        ok = ok && vehicles(app) && !stopped();
+        // A write refused is told before the next network is begun.
+        ok = ok && vehicles(app) && writes_stand() && !stopped();
         if (!ok)
             break;
     }
-    // The thread ends before the links are read, and before the caller ends the exchange
-    // database's transaction.
+    // The threads end before the links are read, and before the caller ends the
+    // transactions.
     ahead_.reset();
+    if (ok)
+        ok = writer_done();
+    writer_.reset();
+    given_frequencies_.clear();
+    given_sites_.clear();
+    sites_known_of_ = 0;
     if (ok && !apps.isEmpty())
         ui::status(progress_title + crlf + msg_networks_mapped.arg(apps.size()).arg(apps.size()), 0);
     // A failed read leaves nothing to map from: the file is not taken.
@@ -1016,7 +1081,93 @@ bool import_mapping::mydbc_save_ohalozat()
     if (id <= 0)
         return false;
     ohalozat.insert(QStringLiteral("halozatid"), id);
-    return true;
+    // A key above every network the registry's stations named before the run: the network's
+    // stations are the ones the run gives it.
+    sites_known_of_ = 0;
+    given_sites_.clear();
+    if (writer_ && !largest_site_network_)
+        largest_site_network_ = largest(QStringLiteral("site"), QStringLiteral("SELECT coalesce(max(halozatid), 0) AS largest FROM site"));
+    if (writer_ && largest_site_network_ && *largest_site_network_ >= 0 && id > *largest_site_network_)
+        sites_known_of_ = id;
+    return !stopped();
+}
+
+// ---- the registry's writer
+
+bool import_mapping::through_writer(const QString& table) const
+{
+    static const QSet<QString> tables = {QStringLiteral("halozat"), QStringLiteral("site"), QStringLiteral("siteheff"),
+                                         QStringLiteral("cella"), QStringLiteral("frekvencia"), QStringLiteral("frekvencia_bc")};
+    return writer_ && tables.contains(table);
+}
+
+bool import_mapping::writes_stand() const
+{
+    if (write_failed_)
+        return false;
+    if (!writer_)
+        return true;
+    const outcome s = writer_->settle();
+    if (s)
+        return true;
+    // The words the mapping gives a failed write of the table.
+    const QString table = writer_->failed_table();
+    const QString what = table == u"halozat" ? QStringLiteral("Sikertelen hálózati rekord mentés!")
+                         : table == u"cella" ? QStringLiteral("Sikertelen cella rekord mentés!")
+                         : table == u"frekvencia" || table == u"frekvencia_bc" ? QStringLiteral("Sikertelen frekvencia rekord mentés!")
+                                                                                : QStringLiteral("Sikertelen site mentés!");
+    write_failed_ = true;
+    tell_failure(what, s.error());
+    return false;
+}
+
+bool import_mapping::writer_done()
+{
+    const bool stand = writes_stand();
+    writer_.reset();
+    return stand;
+}
+
+void import_mapping::leave_writer()
+{
+    if (writer_)
+        (void)writer_done();
+}
+
+const QList<std::array<QVariant, 4>>* import_mapping::known_frequencies(qint64 cellaid) const
+{
+    const auto it = given_frequencies_.constFind(cellaid);
+    return writer_ && it != given_frequencies_.cend() ? &*it : nullptr;
+}
+
+void import_mapping::know_cell(qint64 cellaid)
+{
+    if (!writer_)
+        return;
+    if (!largest_frequency_cell_)
+        largest_frequency_cell_ =
+            largest(QStringLiteral("frekvencia"), QStringLiteral("SELECT coalesce(max(cellaid), 0) AS largest FROM frekvencia"));
+    if (largest_frequency_cell_ && *largest_frequency_cell_ >= 0 && cellaid > *largest_frequency_cell_)
+        given_frequencies_.insert(cellaid, {});
+}
+
+void import_mapping::note_frequency(qint64 cellaid, qint64 frid, const QVariantList& stored)
+{
+    const auto it = given_frequencies_.find(cellaid);
+    if (it == given_frequencies_.end())
+        return;
+    const db::table_def& def = registry_.def(QStringLiteral("frekvencia"));
+    // The places of the four fields, found once for the table's layout.
+    if (frequency_places_of_ != def.fields.size()) {
+        frequency_places_ = {place(def, "frid"), place(def, "afr"), place(def, "vfr"), place(def, "koordallid")};
+        frequency_places_of_ = def.fields.size();
+    }
+    const auto& at = frequency_places_;
+    if (frid <= 0 || stored.size() != def.fields.size() || std::find(at.begin(), at.end(), -1) != at.end()) {
+        given_frequencies_.erase(it);
+        return;
+    }
+    it->append({stored.at(at[0]), stored.at(at[1]), stored.at(at[2]), stored.at(at[3])});
 }
 
 // ---- stations
@@ -1082,13 +1233,33 @@ void import_mapping::station_to_osite(const exchange_row& st)
 bool import_mapping::mydbc_save_osite()
 {
     const QString what = QStringLiteral("Sikertelen site mentés!");
-    const QVariantMap same = reg_row(QStringLiteral("site"),
-                                     QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? AND allomaskod = ? AND "
-                                                    "allomasnev = ? ORDER BY siteid LIMIT 1"),
-                                     {key(osite, "halozatid"), txt(osite, "allomaskod"), text::rtrim(txt(osite, "allomasnev"))});
+    const QString code = txt(osite, "allomaskod"), name = text::rtrim(txt(osite, "allomasnev"));
+    qint64 same = 0;
+    // The stations given to the network so far answer as its rows in the registry would
+    // (the texts compared as the engine compares them; NULL equals nothing).
+    const auto equal = [](const QVariant& stored, const QString& given) {
+        return stored.typeId() == QMetaType::QString && *static_cast<const QString*>(stored.constData()) == given;
+    };
+    if (sites_known_of_ > 0 && sites_known_of_ == key(osite, "halozatid")) {
+        for (const given_site& g : given_sites_)
+            if (equal(g.code, code) && equal(g.name, name)) {
+                same = g.siteid;
+                break;
+            }
+    } else {
+        same = key(reg_row(QStringLiteral("site"),
+                           QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? AND allomaskod = ? AND "
+                                          "allomasnev = ? ORDER BY siteid LIMIT 1"),
+                           {key(osite, "halozatid"), code, name}),
+                   "siteid");
+    }
     site_pending_ = false;
-    if (!same.isEmpty()) {
-        osite.insert(QStringLiteral("siteid"), key(same, "siteid"));
+    if (stopped())
+        return false;
+    if (same > 0) {
+        // The station's row is rewritten: the network's rows are read from here on.
+        sites_known_of_ = 0;
+        osite.insert(QStringLiteral("siteid"), same);
         return update(QStringLiteral("site"), osite, "siteid", key(osite, "siteid"), what);
     }
     // A new station's row is written once, when its cells have given it their values
@@ -1105,11 +1276,22 @@ bool import_mapping::mydbc_save_osite()
         site_pending_ = true;
         return true;
     }
+    sites_known_of_ = 0;
     const qint64 id = insert(QStringLiteral("site"), osite, what);
     if (id <= 0)
         return false;
     osite.insert(QStringLiteral("siteid"), id);
     return true;
+}
+
+std::optional<qint64> import_mapping::largest(const QString& table, const QString& sql) const
+{
+    const QList<QVariantMap> got = reg_rows(table, sql);
+    const QVariant v = got.value(0).value(QStringLiteral("largest"));
+    if (stopped())
+        return std::nullopt;
+    // -1: not a whole number, nothing is known by it.
+    return v.typeId() == QMetaType::LongLong ? v.toLongLong() : -1;
 }
 
 std::optional<qint64> import_mapping::next_site_key() const
@@ -1119,6 +1301,12 @@ std::optional<qint64> import_mapping::next_site_key() const
     // inserted at once: its insert adds the table's counter, in the order of the other
     // tables' first rows.
     if (stopped())
+        return std::nullopt;
+    // After the run's first station the writer gives the keys.
+    if (writer_ && site_given_)
+        if (const result<qint64> next = writer_->next_key(registry_.def(QStringLiteral("site"))))
+            return *next;
+    if (!writes_stand())
         return std::nullopt;
     const auto got = rows_of(registry_.db(), QStringLiteral("site"),
                              QStringLiteral("SELECT max(seq, coalesce((SELECT max(siteid) FROM site), 0)) AS last "
@@ -1141,17 +1329,31 @@ bool import_mapping::write_new_site(const registry_row& row)
     const db::table_def& def = registry_.def(QStringLiteral("site"));
     const db::field_def* key_field = def.autoinc_field();
     const QVariant id(qlonglong(key(osite, "siteid")));
-    QVariantList values;
+    QVariantList values, stored;
     result<qint64> written = result<qint64>::failure(QString());
+    const bool known = sites_known_of_ > 0 && sites_known_of_ == key(osite, "halozatid");
     if (key_field && row_values(def, row, key_field, id, values)) {
-        written = registry_.db().insert_row(def, values);
+        written = give_row(QStringLiteral("site"), def, values, known ? &stored : nullptr);
     } else {
+        leave_writer();
+        if (!writes_stand())
+            return false;
         QVariantMap given = row.to_map();
         if (key_field)
             given.insert(key_field->name, id);
         written = registry_.db().insert(def, given);
     }
     const qint64 got = new_key(written, what, msg_stop_import);
+    if (got > 0 && got != id.toLongLong()) {
+        // The station's heights, cells and frequencies name the key it was to take.
+        stop(QStringLiteral("A(z) site tábla sora nem a neki szánt kulcsot kapta (%1 helyett %2).").arg(id.toLongLong()).arg(got));
+        return false;
+    }
+    const qsizetype at_code = place(def, "allomaskod"), at_name = place(def, "allomasnev");
+    if (got > 0 && known && stored.size() == def.fields.size() && at_code >= 0 && at_name >= 0)
+        given_sites_.append({got, stored.at(at_code), stored.at(at_name)});
+    else
+        sites_known_of_ = 0;
     return got > 0;
 }
 
@@ -1188,7 +1390,13 @@ bool import_mapping::stationheff_to_siteheff(const exchange_row& st)
     const QString what = QStringLiteral("Sikertelen site mentés!");
     if (stopped())
         return false;
-    if (auto r = registry_.db().change(QStringLiteral("DELETE FROM siteheff WHERE siteid = ?"), {siteid}); !r) {
+    const bool queued = through_writer(QStringLiteral("siteheff"));
+    const QString removal = QStringLiteral("DELETE FROM siteheff WHERE siteid = ?");
+    if (queued) {
+        writer_->change(QStringLiteral("siteheff"), removal, {siteid}, QStringLiteral("%1"));
+    } else if (!writes_stand()) {
+        return false;
+    } else if (auto r = registry_.db().change(removal, {siteid}); !r) {
         failed(what, r.error());
         return false;
     }
@@ -1204,6 +1412,13 @@ bool import_mapping::stationheff_to_siteheff(const exchange_row& st)
         if (batch.isEmpty())
             return true;
         const int rows = int(batch.size() / def.fields.size());
+        if (queued) {
+            writer_->change(def.name, heights_insert(def, rows), batch, QStringLiteral("A(z) ") + def.name + QStringLiteral(" táblába nem írható sor: %1"));
+            batch.clear();
+            return true;
+        }
+        if (!writes_stand())
+            return false;
         if (auto done = registry_.db().change(heights_insert(def, rows), batch); !done) {
             failed(what, QStringLiteral("A(z) %1 táblába nem írható sor: %2").arg(def.name, done.error()));
             return false;
@@ -1232,6 +1447,8 @@ bool import_mapping::stationheff_to_siteheff(const exchange_row& st)
                 return false;
             continue;
         }
+        if (!writes_stand())
+            return false;
         auto id = registry_.db().insert(def, {{QStringLiteral("siteid"), siteid}, {QStringLiteral("irany"), angle},
                                               {QStringLiteral("heff"), heff}});
         if (!id) {
