@@ -1250,6 +1250,10 @@ result<QVariantList> database::checked_row(const table_def& def, const QVariantL
             out << QVariant();  // the table assigns the key
             continue;
         }
+        if (stored_as_it_stands(f, values.at(i))) {
+            out << values.at(i);
+            continue;
+        }
         auto v = coerce(f, values.at(i));
         if (!v)
             return result<QVariantList>::failure(v.error());
@@ -1267,7 +1271,14 @@ result<QVariantList> database::checked_row_keyed(const table_def& def, const QVa
     out.reserve(values.size());
     for (qsizetype i = 0; i < values.size(); ++i) {
         const field_def& f = def.fields.at(i);
-        auto v = coerce(f, f.autoinc ? QVariant(qlonglong(key)) : values.at(i));
+        // Most values of a row are already what the field stores: they go as they stand.
+        const QVariant given = f.autoinc ? QVariant(qlonglong(key)) : QVariant();
+        const QVariant& value = f.autoinc ? given : values.at(i);
+        if (stored_as_it_stands(f, value)) {
+            out << value;
+            continue;
+        }
+        auto v = coerce(f, value);
         if (!v)
             return result<QVariantList>::failure(v.error());
         out << std::move(*v);

@@ -1,11 +1,10 @@
 #include "platform/db/row_writer.h"
 
-#include <QHash>
-
 #include <condition_variable>
 #include <iterator>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace qaltin::db {
@@ -44,7 +43,17 @@ struct row_writer::impl {
         QByteArray affinities;  // of each field's column
         QString insert, update; // the kept statements' texts
     };
-    QHash<QString, table_state> tables;  // by the table's name in lower case
+    std::unordered_map<QString, table_state> tables;  // by the table's name in lower case; each stays put
+    // The tables met so far by their definitions, with the name each was met under: a row of a
+    // table met before finds its state without its name folded and hashed. The name held keeps
+    // its text where it is, so a definition of that address spelling the same text is the same
+    // table (one that spells another is looked up by its name).
+    struct known_def {
+        const table_def* def;
+        QString name;
+        table_state* state;
+    };
+    std::vector<known_def> known;
 
     explicit impl(const database& d) : db(d)
     {
@@ -129,9 +138,15 @@ struct row_writer::impl {
     // The table's state; its keys read (after every row given) when the table is new here.
     result<table_state*> state_of(const table_def& def)
     {
+        for (const known_def& k : known)
+            if (k.def == &def && k.name.constData() == def.name.constData() && k.name.size() == def.name.size())
+                return k.state;
+        std::erase_if(known, [&def](const known_def& k) { return k.def == &def; });
         const QString name = def.name.toLower();
-        if (const auto it = tables.find(name); it != tables.end())
-            return &*it;
+        if (const auto it = tables.find(name); it != tables.end()) {
+            known.push_back({&def, def.name, &it->second});
+            return &it->second;
+        }
         if (const outcome s = settle(); !s)
             return result<table_state*>::failure(s.error());
         table_state t;
@@ -154,7 +169,9 @@ struct row_writer::impl {
             t.insert = db.row_statement_text(def, false);
             t.update = db.row_statement_text(def, true);
         }
-        return &*tables.insert(name, std::move(t));
+        table_state* made = &tables.emplace(name, std::move(t)).first->second;
+        known.push_back({&def, def.name, made});
+        return made;
     }
 };
 
