@@ -1254,6 +1254,10 @@ result<QVariantList> database::checked_row(const table_def& def, const QVariantL
             out << values.at(i);
             continue;
         }
+        if (stored_as_whole_number(f, values.at(i))) {
+            out << QVariant(qlonglong(*static_cast<const int*>(values.at(i).constData())));
+            continue;
+        }
         auto v = coerce(f, values.at(i));
         if (!v)
             return result<QVariantList>::failure(v.error());
@@ -1276,6 +1280,10 @@ result<QVariantList> database::checked_row_keyed(const table_def& def, const QVa
         const QVariant& value = f.autoinc ? given : values.at(i);
         if (stored_as_it_stands(f, value)) {
             out << value;
+            continue;
+        }
+        if (stored_as_whole_number(f, value)) {
+            out << QVariant(qlonglong(*static_cast<const int*>(value.constData())));
             continue;
         }
         auto v = coerce(f, value);

@@ -219,6 +219,14 @@ bool stored_as_it_stands(const field_def& f, const QVariant& value)
     }
 }
 
+bool stored_as_whole_number(const field_def& f, const QVariant& value)
+{
+    if (value.typeId() != QMetaType::Int)
+        return false;
+    const int n = *static_cast<const int*>(value.constData());
+    return f.type == field_type::integer || ((f.type == field_type::numeric || f.type == field_type::floating) && f.decimals == 0 && digits_of(n) <= f.width);
+}
+
 result<QVariant> coerce(const field_def& f, const QVariant& value)
 {
     if (f.nullable && (!value.isValid() || value.isNull()))

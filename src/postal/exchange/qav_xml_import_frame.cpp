@@ -1014,7 +1014,9 @@ result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& obj
     if (!id)
         return id;
     if (in_slots) {
-        // The slots are the table's fields: the key's is the key field's place.
+        // The slots are the table's fields: the key's is the key field's place. The row given
+        // no longer shares them, so that they are not copied to take the key.
+        values = QVariantList();
         for (qsizetype i = 0; i < def->fields.size(); ++i)
             if (def->fields.at(i).autoinc) {
                 object.values.slot(int(i)) = qlonglong(*id);
