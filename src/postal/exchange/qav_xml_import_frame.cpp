@@ -664,7 +664,8 @@ bool document_reader::read_stream(QFile& file, const QString& file_path)
         }
         source = &*checked;
     }
-    platform::xml::xml_stream stream(*this, {stack_rows, 256});
+    // The document is parsed on a thread of its own while the handlers run on this one.
+    platform::xml::xml_stream stream(*this, {stack_rows, 256, true});
     stream_ = &stream;
     const platform::xml::stream_result r = stream.read(*source, run_.file_name.isEmpty() ? file_path : run_.file_name);
     stream_ = nullptr;
