@@ -653,6 +653,12 @@ result<int> database::change(const QString& statement, const QVariantList& binds
 
 outcome database::run_kept(const QString& statement, const QVariantList& binds) const
 {
+    const QVariantList* row = &binds;
+    return run_kept(statement, &row, 1);
+}
+
+outcome database::run_kept(const QString& statement, const QVariantList* const* rows, int count) const
+{
     sqlite3* h = is_open() ? handle() : nullptr;
     if (!h)
         return outcome::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
@@ -666,13 +672,18 @@ outcome database::run_kept(const QString& statement, const QVariantList& binds) 
     if (!q)
         return failed(sqlite_error(h) + QStringLiteral(" Unable to execute statement"));
     sqlite3_stmt* st = q->handle;
-    if (sqlite3_bind_parameter_count(st) != binds.size())
+    qsizetype values = 0;
+    for (int k = 0; k < count; ++k)
+        values += rows[k]->size();
+    if (sqlite3_bind_parameter_count(st) != values)
         return failed(QStringLiteral("Parameter count mismatch"));
     bound_texts texts;  // outlives the bindings, cleared below
-    texts.reserve(binds.size());
+    texts.reserve(values);
     int r = SQLITE_OK;
-    for (int i = 0; i < binds.size() && r == SQLITE_OK; ++i)
-        r = bind_value(st, i + 1, binds[i], texts);
+    int at = 1;
+    for (int k = 0; k < count && r == SQLITE_OK; ++k)
+        for (qsizetype i = 0; i < rows[k]->size() && r == SQLITE_OK; ++i)
+            r = bind_value(st, at++, rows[k]->at(i), texts);
     if (r == SQLITE_OK)
         r = sqlite3_step(st);
     const QString error = r == SQLITE_DONE ? QString() : sqlite_error(h);

@@ -1,5 +1,7 @@
 #include "platform/db/row_writer.h"
 
+#include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <iterator>
 #include <mutex>
@@ -86,14 +88,27 @@ struct row_writer::impl {
                 std::lock_guard<std::mutex> held(lock);
                 skip = !failure.isEmpty();
             }
-            for (const waiting_row& r : rows) {
-                if (skip)
-                    break;
-                if (const outcome done = db.run_kept(r.statement, r.binds); !done) {
+            for (size_t i = 0; i < rows.size() && !skip;) {
+                const waiting_row& r = rows[i];
+                // New rows of one table that follow each other go by one statement, as many as
+                // the largest of its sizes holds.
+                size_t run = 1;
+                if (!r.update)
+                    while (i + run < rows.size() && run < most_rows_a_statement && !rows[i + run].update
+                           && rows[i + run].statement.constData() == r.statement.constData())
+                        ++run;
+                size_t k = 1;
+                while (k * 2 <= run)
+                    k *= 2;
+                const QVariantList* given[most_rows_a_statement];
+                for (size_t j = 0; j < k; ++j)
+                    given[j] = &rows[i + j].binds;
+                if (const outcome done = db.run_kept(k == 1 ? r.statement : inserts_of(r.statement, k), given, int(k)); !done) {
                     failed = r.update ? QStringLiteral("A(z) %1 tábla nem módosítható: %2").arg(r.def->name, done.error())
                                       : QStringLiteral("A(z) %1 táblába nem írható sor: %2").arg(r.def->name, done.error());
                     break;
                 }
+                i += k;
             }
             rows.clear();
             std::lock_guard<std::mutex> held(lock);
@@ -102,6 +117,30 @@ struct row_writer::impl {
             writing = false;
             written.notify_all();
         }
+    }
+
+    // The statement that inserts `k` rows of the one that inserts one ("INSERT INTO t (…)
+    // VALUES (?, …)"), its row's marks said `k` times; made once for the writer's thread.
+    static constexpr size_t most_rows_a_statement = 16;
+    std::vector<std::pair<QString, std::array<QString, 5>>> grouped;  // by the one-row statement; by log2 k
+    const QString& inserts_of(const QString& one, size_t k)
+    {
+        size_t power = 0;
+        while ((size_t(1) << power) < k)
+            ++power;
+        auto it = std::find_if(grouped.begin(), grouped.end(), [&one](const auto& g) {
+            return g.first.constData() == one.constData() && g.first.size() == one.size();
+        });
+        if (it == grouped.end())
+            it = grouped.insert(grouped.end(), {one, {}});
+        QString& text = it->second[power];
+        if (text.isEmpty()) {
+            const QString marks = one.mid(one.lastIndexOf(QStringLiteral(" VALUES ")) + 8);
+            text = one;
+            for (size_t j = 1; j < k; ++j)
+                text += QStringLiteral(", ") + marks;
+        }
+        return text;
     }
 
     void give(waiting_row row)
