@@ -291,17 +291,63 @@ struct aside_state {
     static constexpr size_t batch_events = 1024;
     static constexpr size_t batch_text = 64 * 1024;
     static constexpr size_t most_batches = 8;  // waiting for the reading thread
-    std::mutex lock;
-    std::condition_variable ready, room;
-    std::deque<aside_batch> full;
-    std::vector<aside_batch> spare;
-    bool done = false;                // the parsing thread has handed over its last batch
-    std::atomic<bool> stopped{false}; // the handler stopped the reading
-    // The parsing thread's own, read by the reading thread only once it has ended.
+    // The parsing thread's own, read by the reading thread only once it has ended; on cache
+    // lines of their own, so that the reading thread's work never slows the parser's.
+    alignas(64) void* owner = nullptr;    // the stream's state, for the rare callbacks
+    xmlParserCtxtPtr ctxt = nullptr;
+    int max_depth = 0;
+    bool root_seen = false;
     aside_batch filling;
     std::vector<const xmlChar*> path;     // its open elements
     QString stop_text;                    // a stop of its own (a document type, too deep a nesting)
     std::optional<stream_result> fault;   // a fault of its reading loop
+    // What the threads share.
+    alignas(64) std::mutex lock;
+    std::condition_variable ready, room;
+    std::deque<aside_batch> full;
+    std::vector<aside_batch> spare;
+    bool done = false;                 // the parsing thread has handed over its last batch
+    alignas(64) std::atomic<bool> stopped{false};  // the handler stopped the reading
+
+    bool halted()
+    {
+        if (!stopped.load(std::memory_order_relaxed) && stop_text.isEmpty())
+            return false;
+        xmlStopParser(ctxt);
+        return true;
+    }
+    void hand_over(aside_event e)
+    {
+        if (e.what != aside_event::progress) {
+            e.line = ctxt->input ? ctxt->input->line : 0;
+            e.column = ctxt->input ? ctxt->input->col : 0;
+        }
+        filling.events.push_back(e);
+        if (filling.events.size() >= batch_events || filling.texts.size() >= batch_text)
+            hand_over_batch();
+    }
+    void hand_over_batch()
+    {
+        if (filling.events.empty())
+            return;
+        aside_batch next;
+        {
+            std::unique_lock<std::mutex> held(lock);
+            room.wait(held, [this] { return full.size() < most_batches || stopped; });
+            if (stopped) {
+                filling.events.clear();
+                filling.texts.clear();
+                return;
+            }
+            full.push_back(std::move(filling));
+            if (!spare.empty()) {
+                next = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        ready.notify_one();
+        filling = std::move(next);
+    }
 };
 
 struct xml_stream::impl {
@@ -387,84 +433,47 @@ struct xml_stream::impl {
             s->handler.characters(text, len);
     }
 
-    // The same on the parsing thread, when parsing aside: each is handed over as it comes.
-    bool aside_halted()
-    {
-        aside_state& a = *aside;
-        if (!a.stopped.load(std::memory_order_relaxed) && a.stop_text.isEmpty())
-            return false;
-        xmlStopParser(ctxt);
-        return true;
-    }
-    void hand_over(aside_event e)
-    {
-        aside_state& a = *aside;
-        if (e.what != aside_event::progress) {
-            e.line = ctxt->input ? ctxt->input->line : 0;
-            e.column = ctxt->input ? ctxt->input->col : 0;
-        }
-        a.filling.events.push_back(e);
-        if (a.filling.events.size() >= aside_state::batch_events || a.filling.texts.size() >= aside_state::batch_text)
-            hand_over_batch();
-    }
-    void hand_over_batch()
-    {
-        aside_state& a = *aside;
-        if (a.filling.events.empty())
-            return;
-        aside_batch next;
-        {
-            std::unique_lock<std::mutex> held(a.lock);
-            a.room.wait(held, [&a] { return a.full.size() < aside_state::most_batches || a.stopped; });
-            if (a.stopped) {
-                a.filling.events.clear();
-                a.filling.texts.clear();
-                return;
-            }
-            a.full.push_back(std::move(a.filling));
-            if (!a.spare.empty()) {
-                next = std::move(a.spare.back());
-                a.spare.pop_back();
-            }
-        }
-        a.ready.notify_one();
-        a.filling = std::move(next);
-    }
+    // The same on the parsing thread, when parsing aside (the parser's user data is then the
+    // aside state): each is handed over as it comes.
     static void aside_start(void* self, const xmlChar* localname, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
                             const xmlChar**)
     {
-        auto* s = static_cast<impl*>(self);
-        if (s->aside_halted())
+        auto& a = *static_cast<aside_state*>(self);
+        if (a.halted())
             return;
-        aside_state& a = *s->aside;
-        if (int(a.path.size()) >= s->limits.max_depth) {
-            a.stop_text = s->parser_here() + QStringLiteral("az elemek %1 szintnél mélyebben ágyazódnak egymásba").arg(s->limits.max_depth);
-            xmlStopParser(s->ctxt);
+        if (int(a.path.size()) >= a.max_depth) {
+            a.stop_text = static_cast<impl*>(a.owner)->parser_here()
+                          + QStringLiteral("az elemek %1 szintnél mélyebben ágyazódnak egymásba").arg(a.max_depth);
+            xmlStopParser(a.ctxt);
             return;
         }
-        s->root_seen = true;
+        a.root_seen = true;
         a.path.push_back(localname);
-        const bool empty = s->ctxt->input && s->ctxt->input->cur && s->ctxt->input->cur[0] == '/' && s->ctxt->input->cur[1] == '>';
-        s->hand_over({empty ? aside_event::start_empty : aside_event::start, 0, 0, 0, localname, 0});
+        const bool empty = a.ctxt->input && a.ctxt->input->cur && a.ctxt->input->cur[0] == '/' && a.ctxt->input->cur[1] == '>';
+        a.hand_over({empty ? aside_event::start_empty : aside_event::start, 0, 0, 0, localname, 0});
     }
     static void aside_end(void* self, const xmlChar* localname, const xmlChar*, const xmlChar*)
     {
-        auto* s = static_cast<impl*>(self);
-        if (s->aside_halted() || s->aside->path.empty())
+        auto& a = *static_cast<aside_state*>(self);
+        if (a.halted() || a.path.empty())
             return;
-        s->hand_over({aside_event::end, 0, 0, 0, localname, 0});
-        s->aside->path.pop_back();
+        a.hand_over({aside_event::end, 0, 0, 0, localname, 0});
+        a.path.pop_back();
     }
     static void aside_characters(void* self, const xmlChar* text, int len)
     {
-        auto* s = static_cast<impl*>(self);
-        if (s->aside_halted() || s->aside->path.empty())
+        auto& a = *static_cast<aside_state*>(self);
+        if (a.halted() || a.path.empty())
             return;
-        std::string& texts = s->aside->filling.texts;
-        const size_t at = texts.size();
-        texts.append(reinterpret_cast<const char*>(text), size_t(len));
-        s->hand_over({aside_event::text, 0, 0, len, nullptr, at});
+        const size_t at = a.filling.texts.size();
+        a.filling.texts.append(reinterpret_cast<const char*>(text), size_t(len));
+        a.hand_over({aside_event::text, 0, 0, len, nullptr, at});
     }
+    static void aside_doctype(void* self, const xmlChar* name, const xmlChar* id, const xmlChar* uri)
+    {
+        on_doctype(static_cast<aside_state*>(self)->owner, name, id, uri);
+    }
+    static void aside_error(void* self, xmlErrorPtr e) { on_error(static_cast<aside_state*>(self)->owner, e); }
 
     // A document type could declare entities (billion laughs), name an outside file (XXE) or
     // a parameter entity: the file is refused as soon as its DOCTYPE is seen, before any of
@@ -578,11 +587,11 @@ void xml_stream::impl::parse_aside(QFile& file)
     // The parser's generic words and its last error are the thread's own.
     xmlSetGenericErrorFunc(nullptr, &impl::quiet);
     aside_state& a = *aside;
-    a.fault = pump(file, [this](int percent) {
-        if (!aside_halted())
-            hand_over({aside_event::progress, percent, 0, 0, nullptr, 0});
+    a.fault = pump(file, [&a](int percent) {
+        if (!a.halted())
+            a.hand_over({aside_event::progress, percent, 0, 0, nullptr, 0});
     });
-    hand_over_batch();
+    a.hand_over_batch();
     xmlResetLastError();
     {
         std::lock_guard<std::mutex> held(a.lock);
@@ -693,18 +702,27 @@ stream_result xml_stream::read(QFile& file, const QString& shown_name)
     sax.endElementNs = s.limits.parse_aside ? &impl::aside_end : &impl::on_end;
     sax.characters = s.limits.parse_aside ? &impl::aside_characters : &impl::on_characters;
     sax.cdataBlock = sax.characters;
-    sax.serror = &impl::on_error;
-    sax.internalSubset = &impl::on_doctype;
+    sax.serror = s.limits.parse_aside ? &impl::aside_error : &impl::on_error;
+    sax.internalSubset = s.limits.parse_aside ? &impl::aside_doctype : &impl::on_doctype;
+    if (s.limits.parse_aside) {
+        s.aside = std::make_unique<aside_state>();
+        s.aside->owner = &s;
+        s.aside->max_depth = s.limits.max_depth;
+    }
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(
-        xmlCreatePushParserCtxt(&sax, &s, nullptr, 0, nullptr), [](xmlParserCtxtPtr c) {
+        xmlCreatePushParserCtxt(&sax, s.aside ? static_cast<void*>(s.aside.get()) : &s, nullptr, 0, nullptr), [](xmlParserCtxtPtr c) {
             if (c->myDoc)
                 xmlFreeDoc(c->myDoc);
             c->myDoc = nullptr;
             xmlFreeParserCtxt(c);
         });
-    if (!ctxt)
+    if (!ctxt) {
+        s.aside.reset();
         return fault(stream_fault::malformed, QStringLiteral("Az XML fájl olvasója nem indítható."));
+    }
     s.ctxt = ctxt.get();
+    if (s.aside)
+        s.aside->ctxt = s.ctxt;
     // The parser also copies each error it raises into its global last error, with texts of
     // its own that stay until the next error or reset: the read tells its faults itself, so
     // nothing of it outlives the read.
@@ -728,11 +746,11 @@ stream_result xml_stream::read(QFile& file, const QString& shown_name)
     xmlCtxtUseOptions(s.ctxt, XML_PARSE_NONET);
 
     std::optional<stream_result> looped;
-    if (s.limits.parse_aside) {
-        s.aside = std::make_unique<aside_state>();
+    if (s.aside) {
         std::thread parsing([&s, &file] { s.parse_aside(file); });
         s.take_aside(shown_name);
         parsing.join();
+        s.root_seen = s.aside->root_seen;
         // What the parser met after the handler stopped is not told.
         if (s.stop_text.isEmpty() && !s.aside->stop_text.isEmpty())
             s.stop_text = s.aside->stop_text;
