@@ -226,9 +226,11 @@ TEST(row_writer, writes_runs_of_one_tables_rows_as_plain_inserts_do)
                 last = *w;
             }
             if (run % 3 == 0) {
-                const QVariantList again = {QVariant(), QStringLiteral("újra"), 0.5, true};
-                ASSERT_TRUE(f.direct.update_row(f.a, again, last));
-                ASSERT_TRUE(writer.update_row(f.a, again, last));
+                const QVariantList again = {last, QStringLiteral("újra"), 0.5, true};
+                const auto d = f.direct.update_row(f.a, again, last);
+                const auto w = writer.update_row(f.a, again, last);
+                ASSERT_TRUE(d) << d.error().toStdString();
+                ASSERT_TRUE(w) << w.error().toStdString();
             }
             const QVariantList other = {QVariant(), QStringLiteral("b"), 1.0, false};
             if (run % 2 == 0) {

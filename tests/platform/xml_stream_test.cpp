@@ -256,14 +256,15 @@ read_outcome read_as(const QString& path, bool aside, int stop_at, int max_depth
 // A document parsed on a thread of its own reaches the handler as the one parsed on the
 // handler's thread: the same tags and texts in the same order at the same lines, the same
 // status texts, the same fault with the same words and open element; a stop by the handler
-// ends the reading where it stopped, and nothing the parser met further on (a fault in a
-// later block) is told. The documents are long enough to be handed over in many batches.
+// ends the reading where it stopped (the share of the block it stopped in may be left
+// unshown), and nothing the parser met further on (a fault in a later block) is told. The documents are long enough to be handed over in many batches.
 TEST(XmlStream, ADocumentParsedAsideReachesTheHandlerAsOneParsedInPlace)
 {
     QByteArray body;
     for (int i = 0; body.size() < 900'000; ++i)
         body += "<elem n=\"" + QByteArray::number(i) + "\">\n  <t>szöveg " + QByteArray::number(i) + " &amp; <![CDATA[<nyers>]]> &#337;</t>"
-                + (i % 7 == 0 ? "<ures/>" : "") + (i % 1000 == 0 ? "<hosszu>" + QByteArray(70'000, 'x') + "</hosszu>" : "") + "\n</elem>\n";
+                + QByteArray(i % 7 == 0 ? "<ures/>" : "") + (i % 1000 == 0 ? "<hosszu>" + QByteArray(70'000, 'x') + "</hosszu>" : QByteArray())
+                + "\n</elem>\n";
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gyoker>\n";
     const QByteArray whole = head + body + "</gyoker>\n";
     const qsizetype late = whole.size() * 3 / 4;
@@ -302,7 +303,11 @@ TEST(XmlStream, ADocumentParsedAsideReachesTheHandlerAsOneParsedInPlace)
         EXPECT_EQ(aside.result.open_element, in_place.result.open_element);
         EXPECT_EQ(aside.seen.size(), in_place.seen.size());
         EXPECT_TRUE(aside.seen == in_place.seen);
-        EXPECT_TRUE(aside.statuses == in_place.statuses);
+        // The share of the block the handler stopped in may be left unshown.
+        if (x.stop_at > 0 && aside.statuses.size() + 1 == in_place.statuses.size())
+            EXPECT_TRUE(aside.statuses == in_place.statuses.mid(0, aside.statuses.size()));
+        else
+            EXPECT_TRUE(aside.statuses == in_place.statuses);
         EXPECT_EQ(aside.line_after, 0);
         if (x.stop_at > 0)
             EXPECT_EQ(int(in_place.seen.size()), x.stop_at);

@@ -587,8 +587,10 @@ void xml_stream::impl::parse_aside(QFile& file)
     // The parser's generic words and its last error are the thread's own.
     xmlSetGenericErrorFunc(nullptr, &impl::quiet);
     aside_state& a = *aside;
+    // The share of a block is shown after its tags, also when the parser stopped itself in it;
+    // once the handler stopped, no more.
     a.fault = pump(file, [&a](int percent) {
-        if (!a.halted())
+        if (!a.stopped.load())
             a.hand_over({aside_event::progress, percent, 0, 0, nullptr, 0});
     });
     a.hand_over_batch();

@@ -28,7 +28,8 @@ struct stream_limits {
     // The document parsed on a thread of its own, its tags and texts handed over in batches to
     // the handler, which runs on the reading thread in the same order with the same places
     // (line() and here() tell where the parser stood at each), the status text shown as the
-    // handler reaches each share. A stop by the handler ends the parsing too, and whatever the
+    // handler reaches each share (after a stop by the handler, the share of the block it
+    // stopped in is not shown). A stop by the handler ends the parsing too, and whatever the
     // parser met after the place the handler stopped at is not told. The attributes are not
     // handed over (the handler gets none).
     bool parse_aside = false;
