@@ -292,8 +292,11 @@ struct aside_state {
     static constexpr size_t batch_text = 64 * 1024;
     static constexpr size_t most_batches = 8;  // waiting for the reading thread
     // The parsing thread's own, read by the reading thread only once it has ended; on cache
-    // lines of their own, so that the reading thread's work never slows the parser's.
-    alignas(64) void* owner = nullptr;    // the stream's state, for the rare callbacks
+    // lines of their own, so that the reading thread's work never slows the parser's (kept
+    // apart by padding: an over-aligned object would be made by the aligned allocation, where
+    // the thread checker loses track of a mutex made again at a freed one's place).
+    char apart_before[64] = {};
+    void* owner = nullptr;                // the stream's state, for the rare callbacks
     xmlParserCtxtPtr ctxt = nullptr;
     int max_depth = 0;
     bool root_seen = false;
@@ -302,12 +305,15 @@ struct aside_state {
     QString stop_text;                    // a stop of its own (a document type, too deep a nesting)
     std::optional<stream_result> fault;   // a fault of its reading loop
     // What the threads share.
-    alignas(64) std::mutex lock;
+    char apart_shared[64] = {};
+    std::mutex lock;
     std::condition_variable ready, room;
     std::deque<aside_batch> full;
     std::vector<aside_batch> spare;
     bool done = false;                 // the parsing thread has handed over its last batch
-    alignas(64) std::atomic<bool> stopped{false};  // the handler stopped the reading
+    char apart_stopped[64] = {};
+    std::atomic<bool> stopped{false};  // the handler stopped the reading
+    char apart_after[64] = {};
 
     bool halted()
     {
