@@ -220,3 +220,36 @@ TEST(field_rules, a_whole_number_keeps_its_digits_as_the_same_real_does)
         }
     }
 }
+
+// A value a row's check lets through as it stands (or as the whole number an int holds) is
+// exactly what coerce() answers for it, type and all; every other value is left to coerce().
+TEST(field_rules, a_value_let_through_as_it_stands_is_what_coerce_stores)
+{
+    const char* decls[] = {"C 4", "C 1", "M", "N 3", "N 8.2", "N 1", "I", "L", "D", "T", "B 2", "Y", "F 6.2"};
+    field_def nullable = field("N 3");
+    nullable.nullable = true;
+    const QVariant values[] = {QStringLiteral("abcd"), QStringLiteral("abcde"), QStringLiteral("ab "), QStringLiteral(" ab"), QString(),
+                               QStringLiteral(""), qlonglong(999), qlonglong(-99), qlonglong(-999), qlonglong(1000),
+                               qlonglong(std::numeric_limits<qint32>::max()) + 1, 7, -7, 1234, std::numeric_limits<int>::min(), 2.5, 0.0,
+                               true, QVariant(), QDate(2024, 2, 29)};
+    std::vector<field_def> fields;
+    for (const char* d : decls)
+        fields.push_back(field(d));
+    fields.push_back(nullable);
+    int let_through = 0;
+    for (const field_def& f : fields)
+        for (const QVariant& v : values) {
+            const bool stands = stored_as_it_stands(f, v), whole = stored_as_whole_number(f, v);
+            if (!stands && !whole)
+                continue;
+            ++let_through;
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(int(f.type)).arg(f.width).arg(v.toString()).toStdString());
+            EXPECT_FALSE(stands && whole);
+            const auto c = coerce(f, v);
+            ASSERT_TRUE(c.ok());
+            const QVariant expected = stands ? v : QVariant(qlonglong(v.toInt()));
+            EXPECT_EQ(c->typeId(), expected.typeId());
+            EXPECT_EQ(*c, expected);
+        }
+    EXPECT_GE(let_through, 15);
+}

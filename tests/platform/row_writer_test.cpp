@@ -201,3 +201,59 @@ TEST(row_writer, a_read_after_a_settle_sees_every_row_given)
     EXPECT_EQ(f.written.row_count(QStringLiteral("b")), row_writer::queue_limit * 3 + 18);
     ASSERT_TRUE(f.written.commit());
 }
+
+// New rows of one table given one after another (runs of every length up to beyond the
+// most one statement writes, broken by another table's rows and by rewrites of rows just
+// given) make the file a plain insert of each makes; a write the engine refuses in the middle
+// of a run is told by the next settle with the table's name and the engine's words, and no row
+// from it on is written.
+TEST(row_writer, writes_runs_of_one_tables_rows_as_plain_inserts_do)
+{
+    two_files f;
+    ASSERT_TRUE(f.written.begin());
+    ASSERT_TRUE(f.direct.begin());
+    {
+        row_writer writer(f.written);
+        int n = 0;
+        for (int run = 1; run <= 40; ++run) {
+            qint64 last = 0;
+            for (int i = 0; i < run; ++i, ++n) {
+                const QVariantList values = {QVariant(), QString::number(n), n / 8.0, n % 3 == 0};
+                const auto d = f.direct.insert_row(f.a, values);
+                const auto w = writer.insert_row(f.a, values);
+                ASSERT_TRUE(d && w);
+                EXPECT_EQ(*d, *w);
+                last = *w;
+            }
+            if (run % 3 == 0) {
+                const QVariantList again = {last, QStringLiteral("újra"), 0.5, true};
+                const auto d = f.direct.update_row(f.a, again, last);
+                const auto w = writer.update_row(f.a, again, last);
+                ASSERT_TRUE(d) << d.error().toStdString();
+                ASSERT_TRUE(w) << w.error().toStdString();
+            }
+            const QVariantList other = {QVariant(), QStringLiteral("b"), 1.0, false};
+            if (run % 2 == 0) {
+                ASSERT_TRUE(f.direct.insert_row(f.b, other));
+                ASSERT_TRUE(writer.insert_row(f.b, other));
+            }
+        }
+        ASSERT_TRUE(writer.settle());
+    }
+    EXPECT_EQ(content(f.direct), content(f.written));
+    EXPECT_EQ(f.written.row_count(QStringLiteral("a")), 1 + 40 * 41 / 2);
+
+    // A duplicate the engine refuses as the fifth of a run of twelve.
+    ASSERT_TRUE(f.written.exec(QStringLiteral("CREATE UNIQUE INDEX a_c ON a (c) WHERE c <> 'újra'")));
+    const int before = f.written.row_count(QStringLiteral("a"));
+    row_writer writer(f.written);
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(writer.insert_row(f.a, {QVariant(), i == 4 ? QStringLiteral("0") : QStringLiteral("új %1").arg(i), 1.0, true}));
+    const qaltin::outcome settled = writer.settle();
+    ASSERT_FALSE(settled);
+    EXPECT_TRUE(settled.error().startsWith(QStringLiteral("A(z) a táblába nem írható sor: "))) << settled.error().toStdString();
+    EXPECT_TRUE(settled.error().contains(QStringLiteral("UNIQUE"))) << settled.error().toStdString();
+    for (int i = 4; i < 12; ++i)
+        EXPECT_FALSE(content(f.written).contains(QStringLiteral("új %1|").arg(i))) << i;
+    EXPECT_LE(f.written.row_count(QStringLiteral("a")), before + 4);
+}

@@ -197,3 +197,119 @@ TEST(XmlStream, TheIso88592EncoderWritesItsCharactersAndRefusesOthers)
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer), o), QByteArray(c.written));
     }
 }
+
+namespace {
+
+// Every tag and text as the handler met it, with the line the reader stood at; it stops the
+// reading at its `stop_at`th call (0: never).
+class recording_handler : public platform::xml::stream_handler {
+public:
+    explicit recording_handler(int stop_at) : stop_at_(stop_at) {}
+    platform::xml::xml_stream* stream = nullptr;
+    QStringList seen;
+    void start(const platform::xml::xml_char* name, const platform::xml::xml_char*, int, const platform::xml::xml_char**, bool empty) override
+    {
+        met(QStringLiteral("<%1%2 %3").arg(text(name), empty ? QStringLiteral("/") : QString()).arg(stream->line()));
+    }
+    void characters(const platform::xml::xml_char* s, int len) override
+    {
+        met(QStringLiteral("'%1' %2").arg(QString::fromUtf8(reinterpret_cast<const char*>(s), len)).arg(stream->line()));
+    }
+    void end(const platform::xml::xml_char* name) override { met(QStringLiteral("</%1 %2 %3").arg(text(name)).arg(stream->line()).arg(stream->depth())); }
+
+private:
+    static QString text(const platform::xml::xml_char* s) { return QString::fromUtf8(reinterpret_cast<const char*>(s)); }
+    void met(const QString& what)
+    {
+        seen << what;
+        if (int(seen.size()) == stop_at_)
+            stream->stop(QStringLiteral("megállítva ") + stream->here());
+    }
+    int stop_at_;
+};
+
+struct read_outcome {
+    QStringList seen, statuses;
+    platform::xml::stream_result result;
+    int line_after = -1;
+};
+
+read_outcome read_as(const QString& path, bool aside, int stop_at, int max_depth)
+{
+    ui::message_recorder rec;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    recording_handler h(stop_at);
+    platform::xml::stream_limits limits{max_depth, 4, aside};
+    platform::xml::xml_stream stream(h, limits);
+    h.stream = &stream;
+    read_outcome out;
+    out.result = stream.read(f, QStringLiteral("a.xml"));
+    out.seen = h.seen;
+    out.statuses = rec.statuses();
+    out.line_after = stream.line();
+    return out;
+}
+
+}  // namespace
+
+// A document parsed on a thread of its own reaches the handler as the one parsed on the
+// handler's thread: the same tags and texts in the same order at the same lines, the same
+// status texts, the same fault with the same words and open element; a stop by the handler
+// ends the reading where it stopped (the share of the block it stopped in may be left
+// unshown), and nothing the parser met further on (a fault in a later block) is told. The documents are long enough to be handed over in many batches.
+TEST(XmlStream, ADocumentParsedAsideReachesTheHandlerAsOneParsedInPlace)
+{
+    QByteArray body;
+    for (int i = 0; body.size() < 900'000; ++i)
+        body += "<elem n=\"" + QByteArray::number(i) + "\">\n  <t>szöveg " + QByteArray::number(i) + " &amp; <![CDATA[<nyers>]]> &#337;</t>"
+                + QByteArray(i % 7 == 0 ? "<ures/>" : "") + (i % 1000 == 0 ? "<hosszu>" + QByteArray(70'000, 'x') + "</hosszu>" : QByteArray())
+                + "\n</elem>\n";
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gyoker>\n";
+    const QByteArray whole = head + body + "</gyoker>\n";
+    const qsizetype late = whole.size() * 3 / 4;
+    const qsizetype late_line = whole.indexOf("\n", late);
+    struct c {
+        const char* name;
+        QByteArray text;
+        int stop_at;
+        int max_depth;
+        stream_fault fault;
+    };
+    const c cases[] = {
+        {"whole", whole, 0, 100, stream_fault::none},
+        {"stopped_early", whole, 5, 100, stream_fault::stopped},
+        {"stopped_in_a_later_batch", whole, 40'001, 100, stream_fault::stopped},
+        {"stopped_before_a_later_fault", whole.left(late_line) + "</rossz>" + whole.mid(late_line), 3000, 100, stream_fault::stopped},
+        {"end_tag_of_another_name_late", whole.left(late_line) + "</rossz>" + whole.mid(late_line), 0, 100, stream_fault::mismatch},
+        {"cut_off", whole.left(late), 0, 100, stream_fault::cut_off},
+        {"too_deep", head + body.left(5000) + "<a><b><c><d>x</d></c></b></a></gyoker>", 0, 4, stream_fault::stopped},
+        {"document_type", "<?xml version=\"1.0\"?>\n<!DOCTYPE g [<!ENTITY e \"x\">]>\n<g>&e;</g>\n", 0, 100, stream_fault::stopped},
+        {"too_many_attributes_late", whole.left(late_line) + "<x a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\"/>" + whole.mid(late_line), 0, 100,
+         stream_fault::too_many_attributes},
+        {"not_utf8_late", whole.left(late_line) + "<t>\xC3\x28</t>" + whole.mid(late_line), 0, 100, stream_fault::malformed},
+        {"unterminated_comment", head + body.left(3000) + "<!-- nincs vége", 0, 100, stream_fault::unterminated_comment},
+        {"no_element", "<?xml version=\"1.0\"?>\n", 0, 100, stream_fault::no_root},
+    };
+    for (const c& x : cases) {
+        SCOPED_TRACE(x.name);
+        qaltin::testing::temp_dir dir;
+        ASSERT_TRUE(qaltin::testing::write_file(dir.file("a.xml"), x.text));
+        const read_outcome in_place = read_as(dir.file("a.xml"), false, x.stop_at, x.max_depth);
+        const read_outcome aside = read_as(dir.file("a.xml"), true, x.stop_at, x.max_depth);
+        EXPECT_EQ(in_place.result.fault, x.fault) << in_place.result.error.toStdString();
+        EXPECT_EQ(aside.result.fault, in_place.result.fault);
+        EXPECT_EQ(aside.result.error, in_place.result.error);
+        EXPECT_EQ(aside.result.open_element, in_place.result.open_element);
+        EXPECT_EQ(aside.seen.size(), in_place.seen.size());
+        EXPECT_TRUE(aside.seen == in_place.seen);
+        // The share of the block the handler stopped in may be left unshown.
+        if (x.stop_at > 0 && aside.statuses.size() + 1 == in_place.statuses.size())
+            EXPECT_TRUE(aside.statuses == in_place.statuses.mid(0, aside.statuses.size()));
+        else
+            EXPECT_TRUE(aside.statuses == in_place.statuses);
+        EXPECT_EQ(aside.line_after, 0);
+        if (x.stop_at > 0)
+            EXPECT_EQ(int(in_place.seen.size()), x.stop_at);
+    }
+}

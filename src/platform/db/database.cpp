@@ -701,6 +701,12 @@ result<int> database::change(const QString& statement, const QVariantList& binds
 
 outcome database::run_kept(const QString& statement, const QVariantList& binds) const
 {
+    const QVariantList* row = &binds;
+    return run_kept(statement, &row, 1);
+}
+
+outcome database::run_kept(const QString& statement, const QVariantList* const* rows, int count) const
+{
     sqlite3* h = is_open() ? handle() : nullptr;
     if (!h)
         return outcome::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
@@ -714,13 +720,18 @@ outcome database::run_kept(const QString& statement, const QVariantList& binds) 
     if (!q)
         return failed(sqlite_error(h) + QStringLiteral(" Unable to execute statement"));
     sqlite3_stmt* st = q->handle;
-    if (sqlite3_bind_parameter_count(st) != binds.size())
+    qsizetype values = 0;
+    for (int k = 0; k < count; ++k)
+        values += rows[k]->size();
+    if (sqlite3_bind_parameter_count(st) != values)
         return failed(QStringLiteral("Parameter count mismatch"));
     bound_texts texts;  // outlives the bindings, cleared below
-    texts.reserve(binds.size());
+    texts.reserve(values);
     int r = SQLITE_OK;
-    for (int i = 0; i < binds.size() && r == SQLITE_OK; ++i)
-        r = bind_value(st, i + 1, binds[i], texts);
+    int at = 1;
+    for (int k = 0; k < count && r == SQLITE_OK; ++k)
+        for (qsizetype i = 0; i < rows[k]->size() && r == SQLITE_OK; ++i)
+            r = bind_value(st, at++, rows[k]->at(i), texts);
     if (r == SQLITE_OK)
         r = sqlite3_step(st);
     const QString error = r == SQLITE_DONE ? QString() : sqlite_error(h);
@@ -1298,6 +1309,14 @@ result<QVariantList> database::checked_row(const table_def& def, const QVariantL
             out << QVariant();  // the table assigns the key
             continue;
         }
+        if (stored_as_it_stands(f, values.at(i))) {
+            out << values.at(i);
+            continue;
+        }
+        if (stored_as_whole_number(f, values.at(i))) {
+            out << QVariant(qlonglong(*static_cast<const int*>(values.at(i).constData())));
+            continue;
+        }
         auto v = coerce(f, values.at(i));
         if (!v)
             return result<QVariantList>::failure(v.error());
@@ -1315,7 +1334,18 @@ result<QVariantList> database::checked_row_keyed(const table_def& def, const QVa
     out.reserve(values.size());
     for (qsizetype i = 0; i < values.size(); ++i) {
         const field_def& f = def.fields.at(i);
-        auto v = coerce(f, f.autoinc ? QVariant(qlonglong(key)) : values.at(i));
+        // Most values of a row are already what the field stores: they go as they stand.
+        const QVariant given = f.autoinc ? QVariant(qlonglong(key)) : QVariant();
+        const QVariant& value = f.autoinc ? given : values.at(i);
+        if (stored_as_it_stands(f, value)) {
+            out << value;
+            continue;
+        }
+        if (stored_as_whole_number(f, value)) {
+            out << QVariant(qlonglong(*static_cast<const int*>(value.constData())));
+            continue;
+        }
+        auto v = coerce(f, value);
         if (!v)
             return result<QVariantList>::failure(v.error());
         out << std::move(*v);

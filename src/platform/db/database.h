@@ -244,6 +244,9 @@ private:
     result<qint64> write_row(const QString& statement, const QVariantList& binds) const;
     // Runs a statement that answers no rows on its kept statement.
     outcome run_kept(const QString& statement, const QVariantList& binds) const;
+    // The same with the values of `count` rows bound one after the other (a statement that
+    // writes them all, each row's values in its place).
+    outcome run_kept(const QString& statement, const QVariantList* const* rows, int count) const;
     // The values of a whole row checked against the table's fields.
     result<QVariantList> checked_row(const table_def& def, const QVariantList& values, bool inserting) const;
     // The same for an insert under the key `key` of the autoincrement field, whatever the

@@ -181,6 +181,52 @@ QString stored_datetime(const QDateTime& dt)
 
 }  // namespace
 
+namespace {
+
+// The digits of a whole number, its sign counted as one.
+int digits_of(qlonglong n)
+{
+    int size = n < 0 ? 2 : 1;
+    for (unsigned long long u = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n); u >= 10; u /= 10)
+        ++size;
+    return size;
+}
+
+}  // namespace
+
+bool stored_as_it_stands(const field_def& f, const QVariant& value)
+{
+    if (f.nullable && (!value.isValid() || value.isNull()))
+        return false;
+    switch (f.type) {
+    case field_type::character:
+        if (value.typeId() == QMetaType::QString) {
+            const QString& t = *static_cast<const QString*>(value.constData());
+            return (t.isEmpty() || t.back() != u' ') && t.size() <= f.width;
+        }
+        return false;
+    case field_type::numeric:
+    case field_type::floating:
+        return f.decimals == 0 && value.typeId() == QMetaType::LongLong && digits_of(*static_cast<const qlonglong*>(value.constData())) <= f.width;
+    case field_type::integer:
+        if (value.typeId() == QMetaType::LongLong) {
+            const qlonglong n = *static_cast<const qlonglong*>(value.constData());
+            return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool stored_as_whole_number(const field_def& f, const QVariant& value)
+{
+    if (value.typeId() != QMetaType::Int)
+        return false;
+    const int n = *static_cast<const int*>(value.constData());
+    return f.type == field_type::integer || ((f.type == field_type::numeric || f.type == field_type::floating) && f.decimals == 0 && digits_of(n) <= f.width);
+}
+
 result<QVariant> coerce(const field_def& f, const QVariant& value)
 {
     if (f.nullable && (!value.isValid() || value.isNull()))
@@ -207,11 +253,7 @@ result<QVariant> coerce(const field_def& f, const QVariant& value)
         // digit kept: the way through a real below would round one of 10^15 or more.
         if (const std::optional<qlonglong> whole = whole_number(value); whole && f.decimals == 0) {
             const qlonglong n = *whole;
-            int size = n < 0 ? 2 : 1;
-            for (unsigned long long u = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n); u >= 10;
-                 u /= 10)
-                ++size;
-            if (size <= f.width)
+            if (digits_of(n) <= f.width)
                 return value.typeId() == QMetaType::LongLong ? value : QVariant(n);
         }
         if (is_blank(value))

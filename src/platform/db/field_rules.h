@@ -12,6 +12,12 @@ namespace qaltin::db {
 
 // The value as SQLite stores it, or a Hungarian error naming the field.
 result<QVariant> coerce(const field_def& field, const QVariant& value);
+// True when coerce() answers the value itself, unchanged: a text of no blank at its end that
+// fits, a whole number (qlonglong) whose digits fit a field of no decimals. Rows of many values
+// are checked so without a result made for each.
+bool stored_as_it_stands(const field_def& field, const QVariant& value);
+// The same for a whole number held as an int, which coerce() answers as the qlonglong of it.
+bool stored_as_whole_number(const field_def& field, const QVariant& value);
 
 // A number typed as text into a number field (a comma counts as the point, blanks around it
 // are ignored, an empty text is the blank value): the value coerce() stores, or the field's

@@ -1,11 +1,12 @@
 #include "platform/db/row_writer.h"
 
-#include <QHash>
-
+#include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <iterator>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace qaltin::db {
@@ -49,7 +50,17 @@ struct row_writer::impl {
         QByteArray affinities;  // of each field's column
         QString insert, update; // the kept statements' texts
     };
-    QHash<QString, table_state> tables;  // by the table's name in lower case
+    std::unordered_map<QString, table_state> tables;  // by the table's name in lower case; each stays put
+    // The tables met so far by their definitions, with the name each was met under: a row of a
+    // table met before finds its state without its name folded and hashed. The name held keeps
+    // its text where it is, so a definition of that address spelling the same text is the same
+    // table (one that spells another is looked up by its name).
+    struct known_def {
+        const table_def* def;
+        QString name;
+        table_state* state;
+    };
+    std::vector<known_def> known;
 
     explicit impl(const database& d) : db(d)
     {
@@ -82,16 +93,29 @@ struct row_writer::impl {
                 std::lock_guard<std::mutex> held(lock);
                 skip = !failure.isEmpty();
             }
-            for (const waiting_row& r : rows) {
-                if (skip)
-                    break;
-                if (const outcome done = db.run_kept(r.statement, r.binds); !done) {
+            for (size_t i = 0; i < rows.size() && !skip;) {
+                const waiting_row& r = rows[i];
+                // New rows of one table that follow each other go by one statement, as many as
+                // the largest of its sizes holds. A statement of the caller's own goes alone.
+                size_t run = 1;
+                if (r.def && !r.update)
+                    while (i + run < rows.size() && run < most_rows_a_statement && rows[i + run].def && !rows[i + run].update
+                           && rows[i + run].statement.constData() == r.statement.constData())
+                        ++run;
+                size_t k = 1;
+                while (k * 2 <= run)
+                    k *= 2;
+                const QVariantList* given[most_rows_a_statement];
+                for (size_t j = 0; j < k; ++j)
+                    given[j] = &rows[i + j].binds;
+                if (const outcome done = db.run_kept(k == 1 ? r.statement : inserts_of(r.statement, k), given, int(k)); !done) {
                     failed = !r.def    ? r.refused.arg(done.error())
                              : r.update ? QStringLiteral("A(z) %1 tábla nem módosítható: %2").arg(r.def->name, done.error())
                                         : QStringLiteral("A(z) %1 táblába nem írható sor: %2").arg(r.def->name, done.error());
                     failed_in = r.def ? r.def->name : r.table;
                     break;
                 }
+                i += k;
             }
             std::lock_guard<std::mutex> held(lock);
             if (written_rows.empty())
@@ -106,6 +130,30 @@ struct row_writer::impl {
             writing = false;
             written.notify_all();
         }
+    }
+
+    // The statement that inserts `k` rows of the one that inserts one ("INSERT INTO t (…)
+    // VALUES (?, …)"), its row's marks said `k` times; made once for the writer's thread.
+    static constexpr size_t most_rows_a_statement = 16;
+    std::vector<std::pair<QString, std::array<QString, 5>>> grouped;  // by the one-row statement; by log2 k
+    const QString& inserts_of(const QString& one, size_t k)
+    {
+        size_t power = 0;
+        while ((size_t(1) << power) < k)
+            ++power;
+        auto it = std::find_if(grouped.begin(), grouped.end(), [&one](const auto& g) {
+            return g.first.constData() == one.constData() && g.first.size() == one.size();
+        });
+        if (it == grouped.end())
+            it = grouped.insert(grouped.end(), {one, {}});
+        QString& text = it->second[power];
+        if (text.isEmpty()) {
+            const QString marks = one.mid(one.lastIndexOf(QStringLiteral(" VALUES ")) + 8);
+            text = one;
+            for (size_t j = 1; j < k; ++j)
+                text += QStringLiteral(", ") + marks;
+        }
+        return text;
     }
 
     void give(waiting_row row)
@@ -144,9 +192,15 @@ struct row_writer::impl {
     // The table's state; its keys read (after every row given) when the table is new here.
     result<table_state*> state_of(const table_def& def)
     {
+        for (const known_def& k : known)
+            if (k.def == &def && k.name.constData() == def.name.constData() && k.name.size() == def.name.size())
+                return k.state;
+        std::erase_if(known, [&def](const known_def& k) { return k.def == &def; });
         const QString name = def.name.toLower();
-        if (const auto it = tables.find(name); it != tables.end())
-            return &*it;
+        if (const auto it = tables.find(name); it != tables.end()) {
+            known.push_back({&def, def.name, &it->second});
+            return &it->second;
+        }
         if (const outcome s = settle(); !s)
             return result<table_state*>::failure(s.error());
         table_state t;
@@ -169,7 +223,9 @@ struct row_writer::impl {
             t.update = db.row_statement_text(def, true);
         }
         t.insert = db.row_statement_text(def, false);
-        return &*tables.insert(name, std::move(t));
+        table_state* made = &tables.emplace(name, std::move(t)).first->second;
+        known.push_back({&def, def.name, made});
+        return made;
     }
 };
 

@@ -14,7 +14,9 @@
 // of the connection until the next row is given. A write the engine refuses (a full disk)
 // is answered by the next `settle` and every one after it, or by the call that waits for the
 // writer for its own sake (a table's first row, a row read back, a row rewritten that the
-// writer did not give); no row given after it is written. At most `queue_limit` rows wait: the caller waits for the writer beyond that.
+// writer did not give); no row given after it is written. New rows of one table given one
+// after another are written by one statement, up to 16 of them: the rows given just before a
+// refused one may go with it. At most `queue_limit` rows wait: the caller waits for the writer beyond that.
 // A file that holds a trigger when the writer is made (the program puts none on its tables) has
 // every row written at once on the caller's thread, under the key the table gives, as
 // database::insert_row and update_row write it: a trigger may refuse a row by what it holds,

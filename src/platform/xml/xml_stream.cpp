@@ -12,7 +12,15 @@
 #include <libxml/xmlerror.h>
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace qaltin::platform::xml {
@@ -263,6 +271,91 @@ QString name_text(const xmlChar* name)
 
 }  // namespace
 
+// A document parsed aside: the parsing thread's tags and texts, in batches, for the reading
+// thread.
+struct aside_event {
+    enum kind : unsigned char { start, start_empty, text, end, progress } what;
+    int line;    // where the parser stood; for `progress`, the share read
+    int column;
+    int text_len;
+    const xmlChar* name;  // interned for the parse
+    size_t text_at;       // in the batch's texts
+};
+
+struct aside_batch {
+    std::vector<aside_event> events;
+    std::string texts;
+};
+
+struct aside_state {
+    static constexpr size_t batch_events = 1024;
+    static constexpr size_t batch_text = 64 * 1024;
+    static constexpr size_t most_batches = 8;  // waiting for the reading thread
+    // The parsing thread's own, read by the reading thread only once it has ended; on cache
+    // lines of their own, so that the reading thread's work never slows the parser's (kept
+    // apart by padding: an over-aligned object would be made by the aligned allocation, where
+    // the thread checker loses track of a mutex made again at a freed one's place).
+    char apart_before[64] = {};
+    void* owner = nullptr;                // the stream's state, for the rare callbacks
+    xmlParserCtxtPtr ctxt = nullptr;
+    int max_depth = 0;
+    bool root_seen = false;
+    aside_batch filling;
+    std::vector<const xmlChar*> path;     // its open elements
+    QString stop_text;                    // a stop of its own (a document type, too deep a nesting)
+    std::optional<stream_result> fault;   // a fault of its reading loop
+    // What the threads share.
+    char apart_shared[64] = {};
+    std::mutex lock;
+    std::condition_variable ready, room;
+    std::deque<aside_batch> full;
+    std::vector<aside_batch> spare;
+    bool done = false;                 // the parsing thread has handed over its last batch
+    char apart_stopped[64] = {};
+    std::atomic<bool> stopped{false};  // the handler stopped the reading
+    char apart_after[64] = {};
+
+    bool halted()
+    {
+        if (!stopped.load(std::memory_order_relaxed) && stop_text.isEmpty())
+            return false;
+        xmlStopParser(ctxt);
+        return true;
+    }
+    void hand_over(aside_event e)
+    {
+        if (e.what != aside_event::progress) {
+            e.line = ctxt->input ? ctxt->input->line : 0;
+            e.column = ctxt->input ? ctxt->input->col : 0;
+        }
+        filling.events.push_back(e);
+        if (filling.events.size() >= batch_events || filling.texts.size() >= batch_text)
+            hand_over_batch();
+    }
+    void hand_over_batch()
+    {
+        if (filling.events.empty())
+            return;
+        aside_batch next;
+        {
+            std::unique_lock<std::mutex> held(lock);
+            room.wait(held, [this] { return full.size() < most_batches || stopped; });
+            if (stopped) {
+                filling.events.clear();
+                filling.texts.clear();
+                return;
+            }
+            full.push_back(std::move(filling));
+            if (!spare.empty()) {
+                next = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        ready.notify_one();
+        filling = std::move(next);
+    }
+};
+
 struct xml_stream::impl {
     stream_handler& handler;
     stream_limits limits;
@@ -274,21 +367,46 @@ struct xml_stream::impl {
     int parse_error_code = 0;
     int parse_error_line = 0;
     QString error_element;  // the innermost open element when the parser met its fault
+    // While a document is parsed aside: what the threads share, and where the parser stood at
+    // the tag or text handed to the handler last.
+    std::unique_ptr<aside_state> aside;
+    int line_at = 0;
+    int column_at = 0;
 
-    QString here() const
+    // Where the parser stands (on the parsing thread, when parsing aside).
+    QString parser_here() const
     {
         const int line = ctxt && ctxt->input ? ctxt->input->line : 0;
         const int column = ctxt && ctxt->input ? ctxt->input->col : 0;
+        return place_text(line, column);
+    }
+    static QString place_text(int line, int column)
+    {
         return QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: ").arg(line).arg(column);
     }
+    QString here() const { return aside ? place_text(line_at, column_at) : parser_here(); }
     void stop(const QString& text)
     {
         if (stop_text.isEmpty())
             stop_text = text.isEmpty() ? QStringLiteral("Az XML fájl olvasása megszakadt.") : text;
-        if (ctxt)
+        if (aside) {
+            {
+                std::lock_guard<std::mutex> held(aside->lock);
+                aside->stopped = true;
+            }
+            aside->room.notify_all();
+        } else if (ctxt) {
             xmlStopParser(ctxt);
+        }
     }
     QString open_name() const { return path.empty() ? QString() : name_text(path.back()); }
+    // The innermost element open where the parser stands (on the parsing thread).
+    QString parser_open_name() const
+    {
+        if (!aside)
+            return open_name();
+        return aside->path.empty() ? QString() : name_text(aside->path.back());
+    }
 
     static void on_start(void* self, const xmlChar* localname, const xmlChar*, const xmlChar* uri, int, const xmlChar**,
                          int nb_attributes, int, const xmlChar** attributes)
@@ -297,7 +415,7 @@ struct xml_stream::impl {
         if (!s->stop_text.isEmpty())
             return;
         if (int(s->path.size()) >= s->limits.max_depth) {
-            s->stop(s->here() + QStringLiteral("az elemek %1 szintnél mélyebben ágyazódnak egymásba").arg(s->limits.max_depth));
+            s->stop(s->parser_here() + QStringLiteral("az elemek %1 szintnél mélyebben ágyazódnak egymásba").arg(s->limits.max_depth));
             return;
         }
         s->root_seen = true;
@@ -320,13 +438,63 @@ struct xml_stream::impl {
         if (s->stop_text.isEmpty() && !s->path.empty())
             s->handler.characters(text, len);
     }
+
+    // The same on the parsing thread, when parsing aside (the parser's user data is then the
+    // aside state): each is handed over as it comes.
+    static void aside_start(void* self, const xmlChar* localname, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+                            const xmlChar**)
+    {
+        auto& a = *static_cast<aside_state*>(self);
+        if (a.halted())
+            return;
+        if (int(a.path.size()) >= a.max_depth) {
+            a.stop_text = static_cast<impl*>(a.owner)->parser_here()
+                          + QStringLiteral("az elemek %1 szintnél mélyebben ágyazódnak egymásba").arg(a.max_depth);
+            xmlStopParser(a.ctxt);
+            return;
+        }
+        a.root_seen = true;
+        a.path.push_back(localname);
+        const bool empty = a.ctxt->input && a.ctxt->input->cur && a.ctxt->input->cur[0] == '/' && a.ctxt->input->cur[1] == '>';
+        a.hand_over({empty ? aside_event::start_empty : aside_event::start, 0, 0, 0, localname, 0});
+    }
+    static void aside_end(void* self, const xmlChar* localname, const xmlChar*, const xmlChar*)
+    {
+        auto& a = *static_cast<aside_state*>(self);
+        if (a.halted() || a.path.empty())
+            return;
+        a.hand_over({aside_event::end, 0, 0, 0, localname, 0});
+        a.path.pop_back();
+    }
+    static void aside_characters(void* self, const xmlChar* text, int len)
+    {
+        auto& a = *static_cast<aside_state*>(self);
+        if (a.halted() || a.path.empty())
+            return;
+        const size_t at = a.filling.texts.size();
+        a.filling.texts.append(reinterpret_cast<const char*>(text), size_t(len));
+        a.hand_over({aside_event::text, 0, 0, len, nullptr, at});
+    }
+    static void aside_doctype(void* self, const xmlChar* name, const xmlChar* id, const xmlChar* uri)
+    {
+        on_doctype(static_cast<aside_state*>(self)->owner, name, id, uri);
+    }
+    static void aside_error(void* self, xmlErrorPtr e) { on_error(static_cast<aside_state*>(self)->owner, e); }
+
     // A document type could declare entities (billion laughs), name an outside file (XXE) or
     // a parameter entity: the file is refused as soon as its DOCTYPE is seen, before any of
     // its declarations is read.
     static void on_doctype(void* self, const xmlChar*, const xmlChar*, const xmlChar*)
     {
         auto* s = static_cast<impl*>(self);
-        s->stop(s->here() + QStringLiteral("a fájl dokumentumtípus-deklarációt (DOCTYPE) tartalmaz, ilyet a program nem olvas be"));
+        const QString text = s->parser_here() + QStringLiteral("a fájl dokumentumtípus-deklarációt (DOCTYPE) tartalmaz, ilyet a program nem olvas be");
+        if (s->aside) {
+            if (s->aside->stop_text.isEmpty())
+                s->aside->stop_text = text;
+            xmlStopParser(s->ctxt);
+        } else {
+            s->stop(text);
+        }
     }
     static void quiet(void*, const char*, ...) {}
     static void on_error(void* self, xmlErrorPtr e)
@@ -339,15 +507,158 @@ struct xml_stream::impl {
             return;
         s->parse_error_code = e->code;
         s->parse_error_line = e->line;
-        s->error_element = s->open_name();
+        s->error_element = s->parser_open_name();
         s->parse_error = QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: %3").arg(e->line).arg(e->int2).arg(parse_error_text(*e));
         // A warning would let the parser go on and drop the reference from the text.
         if (entity && s->ctxt)
             xmlStopParser(s->ctxt);
     }
+
+    // Feeds the file to the parser block by block; a fault of the loop itself (the file not
+    // read on, a start tag of too many attributes) is answered. `shown` is told the share read
+    // after each block.
+    std::optional<stream_result> pump(QFile& file, const std::function<void(int)>& shown);
+    // The parsing thread's part, when parsing aside.
+    void parse_aside(QFile& file);
+    // The reading thread's part: each tag and text handed over goes to the handler.
+    void take_aside(const QString& shown_name);
 };
 
-xml_stream::xml_stream(stream_handler& handler, const stream_limits& limits) : d_(new impl{handler, limits, nullptr, {}, false, {}, {}, 0, 0, {}}) {}
+namespace {
+
+void show_share(const QString& shown_name, int percent)
+{
+    ui::status(QStringLiteral("XML file:") + shown_name + QStringLiteral("\r\n") + QStringLiteral(" Felolvasva: ")
+                   + QStringLiteral("%1").arg(percent, 3) + u'%',
+               0);
+}
+
+}  // namespace
+
+std::optional<stream_result> xml_stream::impl::pump(QFile& file, const std::function<void(int)>& shown)
+{
+    const auto fault = [](stream_fault f, const QString& text, const QString& open) {
+        stream_result out;
+        out.fault = f;
+        out.error = text;
+        out.open_element = open;
+        return out;
+    };
+    const qint64 size = file.size() - file.pos();
+    int shown_percent = -1;
+    QByteArray block(block_size, Qt::Uninitialized);
+    qint64 done = 0;
+    attribute_guard guard(limits.max_attributes);
+    // Parsing aside, the handler's stop is the flag it raises (its text is the reading thread's).
+    const auto halted = [this] { return aside ? aside->stopped.load() || !aside->stop_text.isEmpty() : !stop_text.isEmpty(); };
+    for (;;) {
+        const qint64 got = file.read(block.data(), block.size());
+        if (got < 0)
+            return fault(stream_fault::read_failed, QStringLiteral("Az XML fájl nem olvasható tovább: %1 (%2)")
+                                                        .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()),
+                         QString());
+        done += got;
+        if (!guard.feed(block.constData(), got))
+            return fault(stream_fault::too_many_attributes,
+                         QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: a(z) %3 elemnek több mint %4 attribútuma van")
+                             .arg(guard.line())
+                             .arg(guard.column())
+                             .arg(guard.name())
+                             .arg(limits.max_attributes),
+                         parser_open_name());
+        const bool last = got == 0 || done >= size;
+        xmlParseChunk(ctxt, block.constData(), int(got), last ? 1 : 0);
+        // Bytes the declared encoding does not define stop the conversion, and the parser
+        // would take the end of what it converted for a cut file.
+        if (ctxt->input && ctxt->input->buf && ctxt->input->buf->error != 0 && !halted()) {
+            parse_error_code = ctxt->input->buf->error;
+            error_element = parser_open_name();
+            parse_error = parser_here() + QStringLiteral("a fájl olyan bájtot tartalmaz, amely a megadott kódolásban (%1) nem jelent betűt")
+                                              .arg(ctxt->encoding ? name_text(ctxt->encoding) : QStringLiteral("UTF-8"));
+            break;
+        }
+        const int percent = size > 0 ? int(qMin<qint64>(100, done * 100 / size)) : 100;
+        if (percent != shown_percent) {
+            shown_percent = percent;
+            shown(percent);
+        }
+        if (last || halted() || !parse_error.isEmpty() || ctxt->disableSAX)
+            break;
+    }
+    return std::nullopt;
+}
+
+void xml_stream::impl::parse_aside(QFile& file)
+{
+    // The parser's generic words and its last error are the thread's own.
+    xmlSetGenericErrorFunc(nullptr, &impl::quiet);
+    aside_state& a = *aside;
+    // The share of a block is shown after its tags, also when the parser stopped itself in it;
+    // once the handler stopped, no more.
+    a.fault = pump(file, [&a](int percent) {
+        if (!a.stopped.load())
+            a.hand_over({aside_event::progress, percent, 0, 0, nullptr, 0});
+    });
+    a.hand_over_batch();
+    xmlResetLastError();
+    {
+        std::lock_guard<std::mutex> held(a.lock);
+        a.done = true;
+    }
+    a.ready.notify_one();
+}
+
+void xml_stream::impl::take_aside(const QString& shown_name)
+{
+    aside_state& a = *aside;
+    for (;;) {
+        aside_batch b;
+        {
+            std::unique_lock<std::mutex> held(a.lock);
+            a.ready.wait(held, [&a] { return !a.full.empty() || a.done; });
+            if (a.full.empty())
+                return;
+            b = std::move(a.full.front());
+            a.full.pop_front();
+        }
+        a.room.notify_one();
+        for (const aside_event& e : b.events) {
+            if (!stop_text.isEmpty())
+                return;  // the parsing thread was told to stop
+            if (e.what == aside_event::progress) {
+                show_share(shown_name, e.line);
+                continue;
+            }
+            line_at = e.line;
+            column_at = e.column;
+            switch (e.what) {
+            case aside_event::start:
+            case aside_event::start_empty:
+                path.push_back(e.name);
+                handler.start(e.name, nullptr, 0, nullptr, e.what == aside_event::start_empty);
+                break;
+            case aside_event::text:
+                if (!path.empty())
+                    handler.characters(reinterpret_cast<const xmlChar*>(b.texts.data() + e.text_at), e.text_len);
+                break;
+            case aside_event::end:
+                if (!path.empty()) {
+                    handler.end(e.name);
+                    path.pop_back();
+                }
+                break;
+            case aside_event::progress:
+                break;
+            }
+        }
+        b.events.clear();
+        b.texts.clear();
+        std::lock_guard<std::mutex> held(a.lock);
+        a.spare.push_back(std::move(b));
+    }
+}
+
+xml_stream::xml_stream(stream_handler& handler, const stream_limits& limits) : d_(new impl{handler, limits, nullptr, {}, false, {}, {}, 0, 0, {}, {}, 0, 0}) {}
 
 xml_stream::~xml_stream() = default;
 
@@ -368,6 +679,8 @@ QString xml_stream::here() const
 
 int xml_stream::line() const
 {
+    if (d_->aside)
+        return d_->line_at;
     return d_->ctxt && d_->ctxt->input ? d_->ctxt->input->line : 0;
 }
 
@@ -379,7 +692,6 @@ int xml_stream::depth() const
 stream_result xml_stream::read(QFile& file, const QString& shown_name)
 {
     impl& s = *d_;
-    const QString crlf = QStringLiteral("\r\n");
     stream_result out;
     auto fault = [&](stream_fault f, const QString& text, const QString& open = QString()) {
         out.fault = f;
@@ -394,22 +706,31 @@ stream_result xml_stream::read(QFile& file, const QString& shown_name)
     (void)latin2_encoding();
     xmlSAXHandler sax{};
     sax.initialized = XML_SAX2_MAGIC;
-    sax.startElementNs = &impl::on_start;
-    sax.endElementNs = &impl::on_end;
-    sax.characters = &impl::on_characters;
-    sax.cdataBlock = &impl::on_characters;
-    sax.serror = &impl::on_error;
-    sax.internalSubset = &impl::on_doctype;
+    sax.startElementNs = s.limits.parse_aside ? &impl::aside_start : &impl::on_start;
+    sax.endElementNs = s.limits.parse_aside ? &impl::aside_end : &impl::on_end;
+    sax.characters = s.limits.parse_aside ? &impl::aside_characters : &impl::on_characters;
+    sax.cdataBlock = sax.characters;
+    sax.serror = s.limits.parse_aside ? &impl::aside_error : &impl::on_error;
+    sax.internalSubset = s.limits.parse_aside ? &impl::aside_doctype : &impl::on_doctype;
+    if (s.limits.parse_aside) {
+        s.aside = std::make_unique<aside_state>();
+        s.aside->owner = &s;
+        s.aside->max_depth = s.limits.max_depth;
+    }
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(
-        xmlCreatePushParserCtxt(&sax, &s, nullptr, 0, nullptr), [](xmlParserCtxtPtr c) {
+        xmlCreatePushParserCtxt(&sax, s.aside ? static_cast<void*>(s.aside.get()) : &s, nullptr, 0, nullptr), [](xmlParserCtxtPtr c) {
             if (c->myDoc)
                 xmlFreeDoc(c->myDoc);
             c->myDoc = nullptr;
             xmlFreeParserCtxt(c);
         });
-    if (!ctxt)
+    if (!ctxt) {
+        s.aside.reset();
         return fault(stream_fault::malformed, QStringLiteral("Az XML fájl olvasója nem indítható."));
+    }
     s.ctxt = ctxt.get();
+    if (s.aside)
+        s.aside->ctxt = s.ctxt;
     // The parser also copies each error it raises into its global last error, with texts of
     // its own that stay until the next error or reset: the read tells its faults itself, so
     // nothing of it outlives the read.
@@ -418,6 +739,7 @@ stream_result xml_stream::read(QFile& file, const QString& shown_name)
         ~detach()
         {
             s.ctxt = nullptr;
+            s.aside.reset();
             xmlResetLastError();
         }
     } detach_at_end{s};
@@ -431,51 +753,24 @@ stream_result xml_stream::read(QFile& file, const QString& shown_name)
     // attributes.
     xmlCtxtUseOptions(s.ctxt, XML_PARSE_NONET);
 
-    const qint64 size = file.size() - file.pos();
-    int shown_percent = -1;
-    QByteArray block(block_size, Qt::Uninitialized);
-    qint64 done = 0;
-    attribute_guard guard(s.limits.max_attributes);
-    for (;;) {
-        const qint64 got = file.read(block.data(), block.size());
-        if (got < 0) {
-            ui::clear_status();
-            return fault(stream_fault::read_failed, QStringLiteral("Az XML fájl nem olvasható tovább: %1 (%2)")
-                                                         .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
-        }
-        done += got;
-        if (!guard.feed(block.constData(), got)) {
-            ui::clear_status();
-            return fault(stream_fault::too_many_attributes,
-                         QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: a(z) %3 elemnek több mint %4 attribútuma van")
-                             .arg(guard.line())
-                             .arg(guard.column())
-                             .arg(guard.name())
-                             .arg(s.limits.max_attributes),
-                         s.open_name());
-        }
-        const bool last = got == 0 || done >= size;
-        xmlParseChunk(s.ctxt, block.constData(), int(got), last ? 1 : 0);
-        // Bytes the declared encoding does not define stop the conversion, and the parser
-        // would take the end of what it converted for a cut file.
-        if (s.ctxt->input && s.ctxt->input->buf && s.ctxt->input->buf->error != 0 && s.stop_text.isEmpty()) {
-            s.parse_error_code = s.ctxt->input->buf->error;
-            s.error_element = s.open_name();
-            s.parse_error = s.here() + QStringLiteral("a fájl olyan bájtot tartalmaz, amely a megadott kódolásban (%1) nem jelent betűt")
-                                           .arg(s.ctxt->encoding ? name_text(s.ctxt->encoding) : QStringLiteral("UTF-8"));
-            break;
-        }
-        const int percent = size > 0 ? int(qMin<qint64>(100, done * 100 / size)) : 100;
-        if (percent != shown_percent) {
-            shown_percent = percent;
-            ui::status(QStringLiteral("XML file:") + shown_name + crlf + QStringLiteral(" Felolvasva: ")
-                           + QStringLiteral("%1").arg(percent, 3) + u'%',
-                       0);
-        }
-        if (last || !s.stop_text.isEmpty() || !s.parse_error.isEmpty() || s.ctxt->disableSAX)
-            break;
+    std::optional<stream_result> looped;
+    if (s.aside) {
+        std::thread parsing([&s, &file] { s.parse_aside(file); });
+        s.take_aside(shown_name);
+        parsing.join();
+        s.root_seen = s.aside->root_seen;
+        // What the parser met after the handler stopped is not told.
+        if (s.stop_text.isEmpty() && !s.aside->stop_text.isEmpty())
+            s.stop_text = s.aside->stop_text;
+        looped = std::move(s.aside->fault);
+        // The places are the parser's again (none, once the read has ended).
+        s.aside.reset();
+    } else {
+        looped = s.pump(file, [&shown_name](int percent) { show_share(shown_name, percent); });
     }
     ui::clear_status();
+    if (looped && s.stop_text.isEmpty())
+        return *looped;
     if (!s.stop_text.isEmpty())
         return fault(stream_fault::stopped, s.stop_text, s.open_name());
     if (s.parse_error_code == XML_ERR_COMMENT_NOT_FINISHED)

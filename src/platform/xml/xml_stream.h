@@ -25,6 +25,14 @@ inline const QString msg_unterminated_comment = QStringLiteral("Lezáratlan megj
 struct stream_limits {
     int max_depth = 100;
     int max_attributes = 256;
+    // The document parsed on a thread of its own, its tags and texts handed over in batches to
+    // the handler, which runs on the reading thread in the same order with the same places
+    // (line() and here() tell where the parser stood at each), the status text shown as the
+    // handler reaches each share (after a stop by the handler, the share of the block it
+    // stopped in is not shown). A stop by the handler ends the parsing too, and whatever the
+    // parser met after the place the handler stopped at is not told. The attributes are not
+    // handed over (the handler gets none).
+    bool parse_aside = false;
 };
 
 // What the parser hands over. A name is interned for the run: the same name comes as the

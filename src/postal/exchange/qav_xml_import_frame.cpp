@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <utility>
@@ -123,6 +124,13 @@ private:
         bool table_in_copy = false;            // the table has a record object
         const qav_xml_handler* open = nullptr;   // nyitoeljaras
         const qav_xml_handler* close = nullptr;  // zaroeljaras
+        qav_xml_store_target field;              // mezo in the object
+        // sajatmezo in the object and partnermezo in the partner: their slots in the layouts
+        // the objects have at the document's start (-1: none, found by name).
+        const qav_xml_values::layout* own_layout = nullptr;
+        int own_slot = -1;
+        const qav_xml_values::layout* partner_layout = nullptr;
+        int partner_slot = -1;
     };
     std::vector<row_targets> targets_;
     bool in_empty_ = false;
@@ -155,7 +163,8 @@ private:
     void note_value(const qav_xml_level& e, const QString& text, const qav_xml_stored& stored);
     void note(const QString& element, const QString& text, const QString& why, const QString& field, const QString& stored);
     QString place(const QString& element) const;
-    void store(qav_xml_record& o, const qav_xml_level& e, const QString& type, const QString& text);
+    // The element's text into the object's field of its row (`target`: that field's).
+    void store(qav_xml_record& o, const qav_xml_store_target& target, const qav_xml_level& e, const QString& type, const QString& text);
     QString file_shown() const;
     QString path_;
 };
@@ -230,6 +239,17 @@ void document_reader::find_targets()
         t.table_in_copy = t.table && run_.object(k.table_object);
         t.open = k.open;
         t.close = k.close;
+        const auto slot_in = [](const qav_xml_record* o, const QString& name, const qav_xml_values::layout*& layout, int& slot) {
+            layout = o ? o->values.fields() : nullptr;
+            if (layout)
+                if (const auto it = layout->slot_of.constFind(name); it != layout->slot_of.cend())
+                    slot = *it;
+        };
+        if (t.object) {
+            t.field = qav_xml_store_target_of(*t.object, r.mezo);
+            slot_in(t.object, r.sajatmezo, t.own_layout, t.own_slot);
+        }
+        slot_in(t.partner, r.partnermezo, t.partner_layout, t.partner_slot);
     }
 }
 
@@ -310,7 +330,7 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
     if (o && row.mezo.isEmpty())
         o->clear();
     if (o && !row.mezo.isEmpty() && !row.konstans.isEmpty())
-        store(*o, e, row.tipus, row.konstans.trimmed());
+        store(*o, targets_[size_t(e.row - 1)].field, e, row.tipus, row.konstans.trimmed());
     hand_over(row, targets_[size_t(e.row - 1)], true);
 }
 
@@ -344,7 +364,7 @@ void document_reader::end(const platform::xml::xml_char*)
         const qav_xml_tag_row& row = run_.tags.at(e.row - 1);
         if (!e.object.isEmpty() && !e.field.isEmpty() && row.konstans.isEmpty())
             if (qav_xml_record* o = targets_[size_t(e.row - 1)].object) {
-                store(*o, e, row.tipus, e.text);
+                store(*o, targets_[size_t(e.row - 1)].field, e, row.tipus, e.text);
                 if (run_.ndb_messerror > 0)
                     return;
             }
@@ -423,10 +443,14 @@ void document_reader::hand_over(const qav_xml_tag_row& row, const row_targets& t
     qav_xml_record* partner = t.partner;
     if (!own || !partner)
         return;
+    // The slots found at the document's start, while the objects keep their layouts.
+    const auto at = [](qav_xml_record& o, const qav_xml_values::layout* layout, int slot, const QString& name) -> QVariant& {
+        return slot >= 0 && layout == o.values.fields() ? o.values.slot(slot) : o.values[name];
+    };
     if (in)
-        own->values[row.sajatmezo] = partner->values.value(row.partnermezo);
+        at(*own, t.own_layout, t.own_slot, row.sajatmezo) = std::as_const(*partner).values.value(row.partnermezo);
     else
-        partner->values[row.partnermezo] = own->values.value(row.sajatmezo);
+        at(*partner, t.partner_layout, t.partner_slot, row.partnermezo) = std::as_const(*own).values.value(row.sajatmezo);
 }
 
 // A fault of the document: logged, told in the message box, counted; reading ends.
@@ -478,9 +502,10 @@ void document_reader::note(const QString& element, const QString& text, const QS
                                             : QStringLiteral("a(z) %1 mezőbe %2 került.").arg(field, stored)));
 }
 
-void document_reader::store(qav_xml_record& o, const qav_xml_level& e, const QString& type, const QString& text)
+void document_reader::store(qav_xml_record& o, const qav_xml_store_target& target, const qav_xml_level& e, const QString& type,
+                            const QString& text)
 {
-    const qav_xml_stored stored = qav_xml_store(o, e.field.isEmpty() ? QString() : e.field, type, text);
+    const qav_xml_stored stored = qav_xml_store(o, target, e.field, type, text);
     if (stored.how == qav_xml_stored::refused)
         refuse_at(stream_ ? stream_->line() : 0, e.name,
                   type == u"C" ? QStringLiteral("a(z) \"%1\" szöveg %2, a(z) %3 mezőbe más nem kerülhet.").arg(text.left(200), stored.why, e.field)
@@ -639,7 +664,8 @@ bool document_reader::read_stream(QFile& file, const QString& file_path)
         }
         source = &*checked;
     }
-    platform::xml::xml_stream stream(*this, {stack_rows, 256});
+    // The document is parsed on a thread of its own while the handlers run on this one.
+    platform::xml::xml_stream stream(*this, {stack_rows, 256, true});
     stream_ = &stream;
     const platform::xml::stream_result r = stream.read(*source, run_.file_name.isEmpty() ? file_path : run_.file_name);
     stream_ = nullptr;
@@ -797,15 +823,14 @@ int qav_xml_record::slot_spelt(const char* name) const
     }
     if (!spelt_for_)
         return -1;
-    const QLatin1String spelling(name);
-    for (const auto& [text, at] : spelt_)
-        if (text == name && (at < 0 || spelt_for_->names.at(at) == spelling))
-            return at;
+    for (const spelt_name& s : spelt_)
+        if (s.at == name && std::strcmp(name, s.spelling.c_str()) == 0)
+            return s.slot;
     // A text at an address met before may spell another name now: it is looked up again.
-    const auto it = spelt_for_->slot_of.constFind(QString(spelling));
+    const auto it = spelt_for_->slot_of.constFind(QString(QLatin1String(name)));
     const int at = it != spelt_for_->slot_of.cend() ? *it : -1;
-    std::erase_if(spelt_, [name](const auto& s) { return s.first == name; });
-    spelt_.emplace_back(name, at);
+    std::erase_if(spelt_, [name](const spelt_name& s) { return s.at == name; });
+    spelt_.push_back({name, name, at});
     return at;
 }
 
@@ -989,8 +1014,18 @@ result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& obj
     auto id = writer ? writer->insert_row(*def, values) : db.insert_row(*def, values);
     if (!id)
         return id;
-    if (const db::field_def* key = key_field(*def); key && object.values.contains(key->name))
+    if (in_slots) {
+        // The slots are the table's fields: the key's is the key field's place. The row given
+        // no longer shares them, so that they are not copied to take the key.
+        values = QVariantList();
+        for (qsizetype i = 0; i < def->fields.size(); ++i)
+            if (def->fields.at(i).autoinc) {
+                object.values.slot(int(i)) = qlonglong(*id);
+                break;
+            }
+    } else if (const db::field_def* key = key_field(*def); key && object.values.contains(key->name)) {
         object.values[key->name] = qlonglong(*id);
+    }
     return id;
 }
 
@@ -1011,30 +1046,65 @@ result<int> qav_xml_rewrite_object(const db::database& db, const qav_xml_record&
     return writer ? writer->update_row(*object.def, values, rowid) : db.update_row(*object.def, values, rowid);
 }
 
+namespace {
+
+// A text field with a closed list of codes takes only those: another text would be stored,
+// and every later export of it would break the schema.
+struct closed_codes {
+    const char* table;
+    const char* field;
+    QStringList codes;
+};
+
+const closed_codes* closed_codes_of(const db::table_def* def, const QString& field)
+{
+    static const closed_codes closed[] = {
+        {"hal_tajekoztatas", "akadalytip", {QStringLiteral("Tervezett"), QStringLiteral("Nem tervezett")}},
+    };
+    for (const closed_codes& c : closed)
+        if (def && def->name.compare(QLatin1String(c.table), Qt::CaseInsensitive) == 0
+            && field.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+}  // namespace
+
+qav_xml_store_target qav_xml_store_target_of(const qav_xml_record& object, const QString& field)
+{
+    qav_xml_store_target t;
+    t.table = object.def;
+    t.layout = object.values.fields();
+    if (t.layout)
+        if (const auto it = t.layout->slot_of.constFind(field); it != t.layout->slot_of.cend())
+            t.slot = *it;
+    t.def = object.def ? object.def->field(field) : nullptr;
+    t.closed = closed_codes_of(object.def, field);
+    t.id_field = field == u"id" || field.startsWith(QStringLiteral("id_")) || field.endsWith(QStringLiteral("id"));
+    return t;
+}
+
 qav_xml_stored qav_xml_store(qav_xml_record& object, const QString& field, const QString& type, const QString& text)
 {
+    return qav_xml_store(object, qav_xml_store_target_of(object, field), field, type, text);
+}
+
+qav_xml_stored qav_xml_store(qav_xml_record& object, const qav_xml_store_target& target, const QString& field, const QString& type,
+                             const QString& text)
+{
+    // A target worked out for another table or layout is worked out again.
+    if (target.table != object.def || target.layout != object.values.fields())
+        return qav_xml_store(object, qav_xml_store_target_of(object, field), field, type, text);
     qav_xml_stored out;
-    QVariant* const it = object.values.find(field);
+    QVariant* const it = target.slot >= 0 ? &object.values.slot(target.slot) : object.values.find(field);
     if (!it)
         return out;
     if (type == u"C") {
-        // A text field with a closed list of codes takes only those: another text would be
-        // stored, and every later export of it would break the schema.
-        struct closed_codes {
-            const char* table;
-            const char* field;
-            QStringList codes;
-        };
-        static const closed_codes closed[] = {
-            {"hal_tajekoztatas", "akadalytip", {QStringLiteral("Tervezett"), QStringLiteral("Nem tervezett")}},
-        };
-        for (const closed_codes& c : closed)
-            if (object.def && object.def->name.compare(QLatin1String(c.table), Qt::CaseInsensitive) == 0
-                && field.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0 && !c.codes.contains(text)) {
-                out.how = qav_xml_stored::refused;
-                out.why = QStringLiteral("nem a megengedett értékek egyike (\"%1\")").arg(c.codes.join(QStringLiteral("\", \"")));
-                return out;
-            }
+        if (const auto* c = static_cast<const closed_codes*>(target.closed); c && !c->codes.contains(text)) {
+            out.how = qav_xml_stored::refused;
+            out.why = QStringLiteral("nem a megengedett értékek egyike (\"%1\")").arg(c->codes.join(QStringLiteral("\", \"")));
+            return out;
+        }
         *it = text;
     } else if (type == u"L") {
         *it = text == u"true";
@@ -1044,13 +1114,13 @@ qav_xml_stored qav_xml_store(qav_xml_record& object, const QString& field, const
             out.value = *it;
         }
     } else if (type == u"N") {
-        const db::field_def* f = object.def ? object.def->field(field) : nullptr;
+        const db::field_def* f = target.def;
         const bool whole_field = it->typeId() == QMetaType::LongLong || (f && f->decimals == 0 && f->type == db::field_type::numeric);
         const int decimals = f ? f->decimals : (whole_field ? 0 : 15);
         // Digits before the point the field holds: its width less the point and the decimals.
         const int int_digits = f && f->type == db::field_type::numeric ? f->width - (f->decimals > 0 ? f->decimals + 1 : 0)
                                                                          : 15;
-        const bool id_field = field == u"id" || field.startsWith(QStringLiteral("id_")) || field.endsWith(QStringLiteral("id"));
+        const bool id_field = target.id_field;
         const auto zero = [&] { return whole_field ? QVariant(qlonglong(0)) : QVariant(0.0); };
         const auto give_up = [&](const QString& why) {
             out.why = why;

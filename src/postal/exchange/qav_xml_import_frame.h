@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -139,7 +140,12 @@ private:
     const db::table_def* blank_of_ = nullptr;
     // The slot of a name the program spells; -1: none among the slots.
     int slot_spelt(const char* name) const;
-    mutable std::vector<std::pair<const char*, int>> spelt_;  // name's address, its slot (-1: none)
+    struct spelt_name {
+        const char* at;        // the name's address
+        std::string spelling;  // what it spelt when its slot was found
+        int slot;              // -1: none
+    };
+    mutable std::vector<spelt_name> spelt_;
     mutable const qav_xml_values::layout* spelt_for_ = nullptr;
 };
 
@@ -254,6 +260,21 @@ struct qav_xml_stored {
 // decimals than it holds leave 0 (`dropped`), and in an id field (its name "id", "id_…" or
 // "…id") refuse the file (`refused`, nothing stored). Another type stores nothing.
 qav_xml_stored qav_xml_store(qav_xml_record& object, const QString& field, const QString& type, const QString& text);
+// What qav_xml_store works out of the field's name, once for a field stored again and again:
+// its slot in the object's layout (used while the object keeps that layout), its definition,
+// its closed list of codes and whether it holds an id.
+struct qav_xml_store_target {
+    const db::table_def* table = nullptr;  // the object's table it was worked out for
+    const qav_xml_values::layout* layout = nullptr;
+    int slot = -1;  // -1: none among the slots
+    const db::field_def* def = nullptr;
+    const void* closed = nullptr;  // the field's closed list of codes; nullptr: none
+    bool id_field = false;
+};
+qav_xml_store_target qav_xml_store_target_of(const qav_xml_record& object, const QString& field);
+// The same as above for a field whose target was worked out (for this object's table).
+qav_xml_stored qav_xml_store(qav_xml_record& object, const qav_xml_store_target& target, const QString& field, const QString& type,
+                             const QString& text);
 
 // The object takes a read row's values, field by field of the same name.
 void qav_xml_take_row(qav_xml_record& object, const db::row_view& row);

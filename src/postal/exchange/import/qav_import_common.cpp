@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 
 namespace qaltin::postal::import {
 
@@ -31,6 +32,14 @@ struct document_cache {
     // stay those made.
     int objects_made = -1;
     QHash<QString, qav_xml_record*> objects;
+    // The last names asked, by where their text stands: a handler names its tables by texts
+    // of its own, the same text at each call. A name held keeps its text where it is, so a
+    // name of the same address and length is the same name.
+    struct recent_object {
+        QString table;
+        qav_xml_record* o = nullptr;
+    };
+    std::array<recent_object, 16> recent_objects{};
     // The services of the catalogue found so far by what they were asked with, while the
     // document's tag table writes no row of the catalogue (no handler does).
     // Whether a postcode row may have been added since the table was last asked: only the
@@ -218,13 +227,22 @@ qav_xml_record* object_of(qav_xml_import_run& run, const QString& table)
     document_cache& c = cache_of(run);
     if (c.objects_made != run.objects_made) {
         c.objects.clear();
+        c.recent_objects.fill({});
         c.objects_made = run.objects_made;
     }
-    if (const auto it = c.objects.constFind(table); it != c.objects.cend())
-        return *it;
-    qav_xml_record* o = run.object(QStringLiteral("o") + table);
+    auto& recent = c.recent_objects[(quintptr(table.constData()) >> 4) % c.recent_objects.size()];
+    if (recent.o && recent.table.constData() == table.constData() && recent.table.size() == table.size())
+        return recent.o;
+    qav_xml_record* o = nullptr;
+    if (const auto it = c.objects.constFind(table); it != c.objects.cend()) {
+        o = *it;
+    } else {
+        o = run.object(QStringLiteral("o") + table);
+        if (o)
+            c.objects.insert(table, o);
+    }
     if (o)
-        c.objects.insert(table, o);
+        recent = {table, o};
     return o;
 }
 
