@@ -54,6 +54,12 @@ TEST(EngineText, TheEnginesMessagesAreToldInHungarianInTheirPlace)
         {"table site has no column named eovx Unable to execute statement", "Az adatbázis táblájából hiányzik a(z) eovx mező."},
         {"unable to open database file Error opening database", "Az adatbázis fájl nem nyitható meg."},
         {"out of memory", "Nincs elég memória az adatbázis műveletéhez."},
+        {"disk is full", "A lemez megtelt, az adat nem írható ki."},
+        {"No space left on device", "A lemez megtelt, az adat nem írható ki."},
+        {"database schema is locked: main", "Az adatbázist egy másik program használja (zárolja); később próbálja újra."},
+        {"access permission denied", "Nincs jogosultság az adatbázis eléréséhez."},
+        {"Parameter count mismatch", "Az adatbázis nem hajtotta végre a kért műveletet."},
+        {"Unable to execute multiple statements at a time", "Az adatbázis nem hajtotta végre a kért műveletet."},
         {"Unable to fetch row", "Az adatbázis nem hajtotta végre a kért műveletet."},
     };
     for (const c& x : cases) {

@@ -96,10 +96,31 @@ struct found_cause {
     bool driver_alone = false;  // the driver's words with no message of the engine's known before them
 };
 
+// Words that each cause's pattern cannot match without (either of them, where two): a text
+// that holds none of a cause's is not run through its pattern. Most texts a box shows hold no
+// engine's message at all, and the patterns are many.
+const std::array<std::array<const char*, 2>, 21> needed_words = {{
+    {"full"}, {"full"}, {"no space left"}, {"too big"}, {"readonly database"}, {"not a database"}, {"malformed"},
+    {"table is locked"}, {"schema is locked"}, {"is locked"}, {"disk i/o error"}, {"unique constraint"},
+    {"not null constraint"}, {"foreign key constraint"}, {"constraint failed"}, {"no such table"}, {"column"},
+    {"unable to open database file"}, {"out of memory"}, {"denied"}, {"unable to", "parameter count mismatch"},
+}};
+static_assert(needed_words.size() == causes.size());
+
+bool may_hold(const QString& text, size_t cause)
+{
+    for (const char* word : needed_words[cause])
+        if (word && text.contains(QLatin1StringView(word), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 found_cause find_cause(const QString& text)
 {
     found_cause first;
     for (size_t i = 0; i < causes.size(); ++i) {
+        if (!may_hold(text, i))
+            continue;
         const QRegularExpressionMatch m = patterns()[qsizetype(i)].match(text);
         if (m.hasMatch() && (first.at < 0 || m.capturedStart() < first.at))
             first = {sentence_of(i, m), m.capturedStart(), m.capturedLength(), i + 1 == causes.size()};
