@@ -251,6 +251,31 @@ TEST_F(xml_import, a_failing_insert_keeps_nothing_of_the_file)
     EXPECT_FALSE(rec.saw(QStringLiteral("Meg kívánja tekinteni")));
 }
 
+// A document over a megabyte is parsed on a thread of its own: its rows are the same, and a
+// fault near its end still refuses it whole, named by its line.
+TEST_F(xml_import, a_big_document_parsed_aside_keeps_every_row_or_none)
+{
+    tags(company_tags);
+    const int companies = 20000;
+    QByteArray body = "<halozati>\n";
+    for (int i = 1; i <= companies; ++i)
+        body += "<szolgaltato><cegnev>Cég " + QByteArray::number(i) + " – Őrség</cegnev></szolgaltato>\n";
+    ASSERT_GT(body.size(), 1 << 20);
+    EXPECT_EQ(run(doc(QStringLiteral("qax_qav_halozati_nagy.xml"), body + "</halozati>\n")), 1) << told().toStdString();
+    EXPECT_EQ(work("SELECT count(*) FROM ceg").toInt(), companies);
+    EXPECT_EQ(work("SELECT cegnev FROM ceg ORDER BY rowid LIMIT 1").toString(), QStringLiteral("Cég 1 – Őrség"));
+    EXPECT_EQ(work("SELECT cegnev FROM ceg ORDER BY rowid DESC LIMIT 1").toString(), QStringLiteral("Cég 20000 – Őrség"));
+
+    // The last company's end tag misspelt, on the document's line 20004.
+    rec_lines.clear();
+    EXPECT_EQ(run(doc(QStringLiteral("qax_qav_halozati_nagy.xml"), body + "<szolgaltato><cegnev>Utolsó</cegnev></szolgaltatu>\n</halozati>\n")), -1);
+    bool named = false;
+    for (const ui::message_request& m : rec.messages())
+        named = named || m.text.contains(QStringLiteral("a(z) 20004. sor 51. oszlopában: a(z) szolgaltato elemet a(z) szolgaltatu záró címke"));
+    EXPECT_TRUE(named);
+    EXPECT_EQ(work("SELECT count(*) FROM ceg").toInt(), 0);
+}
+
 // A row the engine refuses after it was handed to the writer (the disk full halfway through
 // the document; here a trigger put on the copy by a handler while reading): told once, by the
 // next wait for the writer, with the engine's words, in a box and in the log; nothing of the

@@ -664,8 +664,10 @@ bool document_reader::read_stream(QFile& file, const QString& file_path)
         }
         source = &*checked;
     }
-    // The document is parsed on a thread of its own while the handlers run on this one.
-    platform::xml::xml_stream stream(*this, {stack_rows, 256, true});
+    // A big document is parsed on a thread of its own while the handlers run on this one; a
+    // small one is read faster in place, the thread costing more than it would hide.
+    constexpr qint64 parsed_aside_from = qint64(1) << 20;
+    platform::xml::xml_stream stream(*this, {stack_rows, 256, file.size() >= parsed_aside_from});
     stream_ = &stream;
     const platform::xml::stream_result r = stream.read(*source, run_.file_name.isEmpty() ? file_path : run_.file_name);
     stream_ = nullptr;
