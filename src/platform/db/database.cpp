@@ -1296,11 +1296,42 @@ const QString& row_statement(QHash<QString, database::shared_state::row_statemen
 
 }  // namespace
 
+namespace {
+
+// A row's values must be as many as its table's fields.
+std::optional<QString> count_refused(const table_def& def, const QVariantList& values)
+{
+    if (values.size() == def.fields.size())
+        return std::nullopt;
+    return QStringLiteral("A(z) %1 tábla %2 mezőjéhez %3 érték érkezett.").arg(def.name).arg(def.fields.size()).arg(values.size());
+}
+
+// The value as its field stores it, appended to `out`, or the field rules' refusal of it.
+// Most values of a row are already what the field stores: they go as they stand, without a
+// result made for them.
+outcome append_checked(QVariantList& out, const field_def& f, const QVariant& value)
+{
+    if (stored_as_it_stands(f, value)) {
+        out << value;
+        return {};
+    }
+    if (stored_as_whole_number(f, value)) {
+        out << QVariant(qlonglong(*static_cast<const int*>(value.constData())));
+        return {};
+    }
+    auto v = coerce(f, value);
+    if (!v)
+        return outcome::failure(v.error());
+    out << std::move(*v);
+    return {};
+}
+
+}  // namespace
+
 result<QVariantList> database::checked_row(const table_def& def, const QVariantList& values, bool inserting) const
 {
-    if (values.size() != def.fields.size())
-        return result<QVariantList>::failure(
-            QStringLiteral("A(z) %1 tábla %2 mezőjéhez %3 érték érkezett.").arg(def.name).arg(def.fields.size()).arg(values.size()));
+    if (const auto refused = count_refused(def, values))
+        return result<QVariantList>::failure(*refused);
     QVariantList out;
     out.reserve(values.size() + 1);
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -1309,46 +1340,22 @@ result<QVariantList> database::checked_row(const table_def& def, const QVariantL
             out << QVariant();  // the table assigns the key
             continue;
         }
-        if (stored_as_it_stands(f, values.at(i))) {
-            out << values.at(i);
-            continue;
-        }
-        if (stored_as_whole_number(f, values.at(i))) {
-            out << QVariant(qlonglong(*static_cast<const int*>(values.at(i).constData())));
-            continue;
-        }
-        auto v = coerce(f, values.at(i));
-        if (!v)
-            return result<QVariantList>::failure(v.error());
-        out << std::move(*v);
+        if (const outcome checked = append_checked(out, f, values.at(i)); !checked)
+            return result<QVariantList>::failure(checked.error());
     }
     return out;
 }
 
 result<QVariantList> database::checked_row_keyed(const table_def& def, const QVariantList& values, qint64 key) const
 {
-    if (values.size() != def.fields.size())
-        return result<QVariantList>::failure(
-            QStringLiteral("A(z) %1 tábla %2 mezőjéhez %3 érték érkezett.").arg(def.name).arg(def.fields.size()).arg(values.size()));
+    if (const auto refused = count_refused(def, values))
+        return result<QVariantList>::failure(*refused);
     QVariantList out;
     out.reserve(values.size());
     for (qsizetype i = 0; i < values.size(); ++i) {
         const field_def& f = def.fields.at(i);
-        // Most values of a row are already what the field stores: they go as they stand.
-        const QVariant given = f.autoinc ? QVariant(qlonglong(key)) : QVariant();
-        const QVariant& value = f.autoinc ? given : values.at(i);
-        if (stored_as_it_stands(f, value)) {
-            out << value;
-            continue;
-        }
-        if (stored_as_whole_number(f, value)) {
-            out << QVariant(qlonglong(*static_cast<const int*>(value.constData())));
-            continue;
-        }
-        auto v = coerce(f, value);
-        if (!v)
-            return result<QVariantList>::failure(v.error());
-        out << std::move(*v);
+        if (const outcome checked = append_checked(out, f, f.autoinc ? QVariant(qlonglong(key)) : values.at(i)); !checked)
+            return result<QVariantList>::failure(checked.error());
     }
     return out;
 }

@@ -45,16 +45,6 @@ std::optional<double> to_double(const QVariant& v)
     }
 }
 
-// The value of a whole number held as one (qlonglong or int); nullopt for any other kind.
-std::optional<qlonglong> whole_number(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::LongLong)
-        return *static_cast<const qlonglong*>(v.constData());
-    if (v.typeId() == QMetaType::Int)
-        return *static_cast<const int*>(v.constData());
-    return std::nullopt;
-}
-
 bool is_blank(const QVariant& v)
 {
     // The numbers a row is made of are never blank.
@@ -231,14 +221,15 @@ result<QVariant> coerce(const field_def& f, const QVariant& value)
 {
     if (f.nullable && (!value.isValid() || value.isNull()))
         return QVariant();
+    // A text with no blank at its end that fits, and a whole number whose digits fit a field of
+    // no decimals, are their own values: a whole number keeps every digit (the way through a
+    // real below would round one of 10^15 or more).
+    if (stored_as_it_stands(f, value))
+        return value;
+    if (stored_as_whole_number(f, value))
+        return QVariant(qlonglong(*static_cast<const int*>(value.constData())));
     switch (f.type) {
     case field_type::character: {
-        // A text with no blank at its end and not too long is its own value, as it stands.
-        if (value.typeId() == QMetaType::QString) {
-            const QString& t = *static_cast<const QString*>(value.constData());
-            if ((t.isEmpty() || t.back() != u' ') && t.size() <= f.width)
-                return value;
-        }
         const QString s = text::rtrim(value.isNull() ? QString() : value.toString());
         if (s.size() > f.width)
             return fail(f, QStringLiteral("legfeljebb %1 karakter lehet, a megadott szöveg %2 karakter.")
@@ -249,13 +240,6 @@ result<QVariant> coerce(const field_def& f, const QVariant& value)
         return text::rtrim(value.isNull() ? QString() : value.toString());
     case field_type::numeric:
     case field_type::floating: {
-        // A whole number for a field of no decimals is its own value when its digits fit, every
-        // digit kept: the way through a real below would round one of 10^15 or more.
-        if (const std::optional<qlonglong> whole = whole_number(value); whole && f.decimals == 0) {
-            const qlonglong n = *whole;
-            if (digits_of(n) <= f.width)
-                return value.typeId() == QMetaType::LongLong ? value : QVariant(n);
-        }
         if (is_blank(value))
             return blank_value(f);
         const auto d = to_double(value);
@@ -268,9 +252,6 @@ result<QVariant> coerce(const field_def& f, const QVariant& value)
         return f.decimals ? QVariant(r) : QVariant(qlonglong(r));
     }
     case field_type::integer: {
-        if (const std::optional<qlonglong> n = whole_number(value))
-            if (*n >= std::numeric_limits<qint32>::min() && *n <= std::numeric_limits<qint32>::max())
-                return value.typeId() == QMetaType::LongLong ? value : QVariant(*n);
         if (is_blank(value))
             return 0;
         const auto d = to_double(value);
