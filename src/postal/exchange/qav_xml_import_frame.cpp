@@ -242,8 +242,7 @@ void document_reader::find_targets()
         const auto slot_in = [](const qav_xml_record* o, const QString& name, const qav_xml_values::layout*& layout, int& slot) {
             layout = o ? o->values.fields() : nullptr;
             if (layout)
-                if (const auto it = layout->slot_of.constFind(name); it != layout->slot_of.cend())
-                    slot = *it;
+                slot = layout->slot(name);
         };
         if (t.object) {
             t.field = qav_xml_store_target_of(*t.object, r.mezo);
@@ -772,18 +771,16 @@ qav_xml_values& qav_xml_values::operator=(const QVariantMap& named)
 
 const QVariant* qav_xml_values::find(const QString& name) const
 {
-    if (layout_)
-        if (const auto it = layout_->slot_of.constFind(name); it != layout_->slot_of.cend())
-            return &slots_.at(*it);
+    if (const int at = layout_ ? layout_->slot(name) : -1; at >= 0)
+        return &slots_.at(at);
     const auto it = others_.constFind(name);
     return it == others_.cend() ? nullptr : &*it;
 }
 
 QVariant* qav_xml_values::find(const QString& name)
 {
-    if (layout_)
-        if (const auto it = layout_->slot_of.constFind(name); it != layout_->slot_of.cend())
-            return &slots_[*it];
+    if (const int at = layout_ ? layout_->slot(name) : -1; at >= 0)
+        return &slots_[at];
     const auto it = others_.find(name);
     return it == others_.end() ? nullptr : &*it;
 }
@@ -829,8 +826,7 @@ int qav_xml_record::slot_spelt(const char* name) const
         if (s.at == name && std::strcmp(name, s.spelling.c_str()) == 0)
             return s.slot;
     // A text at an address met before may spell another name now: it is looked up again.
-    const auto it = spelt_for_->slot_of.constFind(QString(QLatin1String(name)));
-    const int at = it != spelt_for_->slot_of.cend() ? *it : -1;
+    const int at = spelt_for_->slot(QString(QLatin1String(name)));
     std::erase_if(spelt_, [name](const spelt_name& s) { return s.at == name; });
     spelt_.push_back({name, name, at});
     return at;
@@ -1078,8 +1074,7 @@ qav_xml_store_target qav_xml_store_target_of(const qav_xml_record& object, const
     t.table = object.def;
     t.layout = object.values.fields();
     if (t.layout)
-        if (const auto it = t.layout->slot_of.constFind(field); it != t.layout->slot_of.cend())
-            t.slot = *it;
+        t.slot = t.layout->slot(field);
     t.def = object.def ? object.def->field(field) : nullptr;
     t.closed = closed_codes_of(object.def, field);
     t.id_field = field == u"id" || field.startsWith(QStringLiteral("id_")) || field.endsWith(QStringLiteral("id"));

@@ -90,6 +90,8 @@ public:
     struct layout {
         QStringList names;
         QHash<QString, int> slot_of;
+        // The slot of the name; -1 when the layout has none.
+        int slot(const QString& name) const { return slot_of.value(name, -1); }
     };
     qav_xml_values() = default;
     qav_xml_values(std::shared_ptr<const layout> fields, QVariantList ordered);
