@@ -285,6 +285,11 @@ QString row_writer::failed_table() const
     return d_->failed_table;
 }
 
+bool row_writer::writes_at_once() const
+{
+    return d_->at_once;
+}
+
 result<qint64> row_writer::insert_row(const table_def& def, const QVariantList& values, QVariantList* stored)
 {
     auto state = d_->state_of(def);

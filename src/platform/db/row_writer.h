@@ -68,6 +68,9 @@ public:
     void flush();
     // The table of the write that failed, once settle has answered the failure.
     QString failed_table() const;
+    // Whether every row is written at once, under the table's own key (the file held a
+    // trigger when the writer was made).
+    bool writes_at_once() const;
 
 private:
     struct impl;

@@ -852,14 +852,11 @@ bool import_mapping::xmldbc_to_mydbc()
     largest_site_network_.reset();
     largest_frequency_cell_.reset();
     if (!apps.isEmpty() && !stopped()) {
-        // A trigger of the registry's may change the rows it is given: then every row the run
-        // reads back is read from the registry.
-        qint64 triggers = 1;
-        (void)registry_.db().read(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), {},
-                                  [&](const db::row_view& v) { triggers = v.value(0).toLongLong(); });
-        if (triggers != 0)
-            largest_site_network_ = largest_frequency_cell_ = -1;
         writer_ = std::make_unique<db::row_writer>(registry_.db());
+        // A trigger of the registry's may change the rows it is given (the writer then writes
+        // each at once): every row the run reads back is read from the registry.
+        if (writer_->writes_at_once())
+            largest_site_network_ = largest_frequency_cell_ = -1;
     }
     for (const exchange_row& app : apps) {
         // The networks mapped so far, shown as each hundredth of them is reached.
