@@ -65,9 +65,10 @@ listitemcode_combobox::measure_settings listitemcode_combobox::settings() const
 
 QSize listitemcode_combobox::measure() const
 {
-    // The measure of QComboBox::sizeHint() for a box adjusting to its contents: the widest
-    // entry (seven x's when there is none), the minimum contents length and the placeholder,
-    // a line of the font high, then the style's frame and button around it.
+    // The measure of QComboBox::sizeHint() for a box adjusting to its contents with no minimum
+    // contents length (the only one asked for here): the widest entry (seven x's when there
+    // is none) and the placeholder, a line of the font high, then the style's frame and button
+    // around it.
     const QFontMetrics& fm = fontMetrics();
     const QSize icon = iconSize();
     bool has_icon = false;
@@ -80,8 +81,6 @@ QSize listitemcode_combobox::measure() const
         has_icon = has_icon || with_icon;
         width = std::max(width, fm.boundingRect(itemText(i)).width() + (with_icon ? icon.width() + 4 : 0));
     }
-    if (minimumContentsLength() > 0)
-        width = std::max(width, minimumContentsLength() * fm.horizontalAdvance(u'X') + (has_icon ? icon.width() + 4 : 0));
     if (!placeholderText().isEmpty())
         width = std::max(width, fm.boundingRect(placeholderText()).width());
     int height = std::max(int(std::ceil(QFontMetricsF(fm).height())), 14) + 2;
