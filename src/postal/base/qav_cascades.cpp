@@ -182,16 +182,17 @@ QString qav_unreadable_tables(const db::database& db, const QStringList& tables)
     return QString();
 }
 
-void qav_tables_not_opened(const QString& why)
+int qav_tables_not_opened(const QString& why)
 {
     ui::status(QStringLiteral("Sikertelen tábla nyitás miatt nem történt törlés!") + str_crlf + why, 2000, true);
+    return -3;
 }
 
 bool qav_tables_there(const db::database& db, const QStringList& tables)
 {
     for (const QString& t : tables)
         if (!db.table_exists(t)) {
-            qav_tables_not_opened(qav_unreadable_tables(db, {t}));
+            (void)qav_tables_not_opened(qav_unreadable_tables(db, {t}));
             return false;
         }
     return true;
@@ -330,10 +331,8 @@ int c_del_qav_ceg_szolgaltato(const QString& data_dir, int cegid)
                                       QStringLiteral("zonadef_orszag")};
     if (const QString why = qav_unreadable_tables(
             db, network_tables() << QStringLiteral("telcsop") << QStringLiteral("telcsop_irszam") << QStringLiteral("ceg"));
-        !why.isEmpty()) {
-        qav_tables_not_opened(why);
-        return -3;
-    }
+        !why.isEmpty())
+        return qav_tables_not_opened(why);
     if (const QString why = qav_unreadable_tables(db, price_tables); !why.isEmpty()) {
         ui::status(QStringLiteral("Sikertelen tábla nyitás miatt nem történt árinfó törlés!") + str_crlf + why, 2000, true);
         return -23;

@@ -45,8 +45,8 @@ int c_del_qav_ceg_szolgaltato(const QString& data_dir, int cegid);
 // renamed), told with the engine's words; empty when each of them can be.
 QString qav_unreadable_tables(const db::database& db, const QStringList& tables);
 // The status text of a delete refused because a table it needs cannot be opened, with the
-// reason (`why`) on its next line.
-void qav_tables_not_opened(const QString& why);
+// reason (`why`) on its next line; -3, the delete routines' answer for it.
+int qav_tables_not_opened(const QString& why);
 // Whether each of the tables is there; at the first that is not, the delete is refused with
 // that status text, the reason naming the table.
 bool qav_tables_there(const db::database& db, const QStringList& tables);

@@ -100,10 +100,8 @@ int c_del_telcsopdef(const QString& data_dir, int telcsopid)
     if (!qav_tables_there(db, {QStringLiteral("hal_telepules"), QStringLiteral("telcsop"), QStringLiteral("telcsop_irszam")}))
         return -3;
     const auto n = db::read_value(db, QStringLiteral("SELECT count(*) FROM hal_telepules WHERE id_telcsop = ?"), {telcsopid}, 0);
-    if (!n) {
-        qav_tables_not_opened(n.error());
-        return -3;
-    }
+    if (!n)
+        return qav_tables_not_opened(n.error());
     if (n->toInt() > 0) {
         QStringList ids;
         auto q = db.exec(QStringLiteral("SELECT id FROM hal_telepules WHERE id_telcsop = ? ORDER BY id LIMIT 10"), {telcsopid});

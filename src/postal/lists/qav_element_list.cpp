@@ -505,13 +505,6 @@ int references_refuse(const db::database& db, const qav_element_words& words, in
     return 0;
 }
 
-// The delete is refused because a table it needs cannot be opened: said with the reason. -3.
-int tables_not_opened(const QString& why)
-{
-    qav_tables_not_opened(why);
-    return -3;
-}
-
 // Commits the delete when every step went (`ok`): 1; otherwise, or when the commit fails,
 // nothing is deleted and `what` is told with the reason (`why`, or the engine's): -5.
 int commit_delete(db::transaction& tx, const db::database& db, bool ok, const QString& why,
@@ -534,7 +527,7 @@ int c_del_element(const QString& data_dir, const qav_element_words& words, int i
     const db::database& db = *opened;
     const QString table = element_table(words);
     if (table.isEmpty())
-        return tables_not_opened(QStringLiteral("A(z) „%1” elemtípushoz nem tartozik tábla.").arg(words.code));
+        return qav_tables_not_opened(QStringLiteral("A(z) „%1” elemtípushoz nem tartozik tábla.").arg(words.code));
     QStringList needed{table, QStringLiteral("cim")};
     if (words.has_periods)
         needed << QStringLiteral("idokoz");
@@ -547,7 +540,7 @@ int c_del_element(const QString& data_dir, const qav_element_words& words, int i
     const QString el_sql = QStringLiteral("SELECT id_cim FROM %1 WHERE id = ?").arg(db::quote_identifier(table));
     auto el = db.exec(el_sql, {id});
     if (!el)
-        return tables_not_opened(db::statement_error(db, el_sql, el.error()));
+        return qav_tables_not_opened(db::statement_error(db, el_sql, el.error()));
     if (!el->next())
         return 1;
     const QVariant cim = el->value(0);
@@ -618,15 +611,15 @@ int c_del_halozat(const QString& data_dir, const qav_element_words& words, int h
     const db::database& db = *opened;
     const QString table = element_table(words);
     if (table.isEmpty())
-        return tables_not_opened(QStringLiteral("A(z) „%1” elemtípushoz nem tartozik tábla.").arg(words.code));
+        return qav_tables_not_opened(QStringLiteral("A(z) „%1” elemtípushoz nem tartozik tábla.").arg(words.code));
     if (!qav_tables_there(db, {table, QStringLiteral("halozat")}))
         return -3;
     const QString n_sql = QStringLiteral("SELECT count(*) FROM %1 WHERE id_halozat = ?").arg(db::quote_identifier(table));
     auto n = db.exec(n_sql, {halozatid});
     if (!n)
-        return tables_not_opened(db::statement_error(db, n_sql, n.error()));
+        return qav_tables_not_opened(db::statement_error(db, n_sql, n.error()));
     if (!n->next())
-        return tables_not_opened(db::statement_error(db, n_sql, n->lastError().text()));
+        return qav_tables_not_opened(db::statement_error(db, n_sql, n->lastError().text()));
     if (n->value(0).toInt() > 0) {
         ui::message(QStringLiteral("A hálózati bejegyzéshez még %1 elem tartozik, ezért nem törölhető.").arg(n->value(0).toInt()),
                     ui::msg_info, QStringLiteral("Adatbázis integritás védelem"));

@@ -174,20 +174,16 @@ int c_del_ar_zonadef(const QString& data_dir, int zonadefid)
                                QStringLiteral("zonadef"), QStringLiteral("zonadef_orszag")}))
         return -3;
     const auto prices = db::read_value(db, QStringLiteral("SELECT count(*) FROM ar_szolgar_zona WHERE id_zonadef = ?"), {zonadefid}, 0);
-    if (!prices) {
-        qav_tables_not_opened(prices.error());
-        return -3;
-    }
+    if (!prices)
+        return qav_tables_not_opened(prices.error());
     if (prices->toInt() > 0) {
         const auto rows = db::read_all(db,
                                        QStringLiteral("SELECT DISTINCT trim(t.termeknev) FROM ar_szolgar_zona z "
                                                       "JOIN ar_szolgar s ON s.szolgarid = z.id_szolgar "
                                                       "JOIN ar_termek t ON t.termekid = s.id_termek WHERE z.id_zonadef = ?"),
                                        {zonadefid});
-        if (!rows) {
-            qav_tables_not_opened(rows.error());
-            return -3;
-        }
+        if (!rows)
+            return qav_tables_not_opened(rows.error());
         QStringList names;
         for (const QVariantList& r : *rows)
             names << r.value(0).toString();
