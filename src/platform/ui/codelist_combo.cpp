@@ -1,6 +1,7 @@
 #include "platform/ui/codelist_combo.h"
 
 #include "platform/message.h"
+#include "platform/ui/text_measure.h"
 
 #include <QCompleter>
 #include <QCoreApplication>
@@ -79,10 +80,10 @@ QSize listitemcode_combobox::measure() const
     for (int i = 0; i < n; ++i) {
         const bool with_icon = !itemIcon(i).isNull();
         has_icon = has_icon || with_icon;
-        width = std::max(width, fm.boundingRect(itemText(i)).width() + (with_icon ? icon.width() + 4 : 0));
+        width = std::max(width, remembered_bounding_width(*this, itemText(i)) + (with_icon ? icon.width() + 4 : 0));
     }
     if (!placeholderText().isEmpty())
-        width = std::max(width, fm.boundingRect(placeholderText()).width());
+        width = std::max(width, remembered_bounding_width(*this, placeholderText()));
     int height = std::max(int(std::ceil(QFontMetricsF(fm).height())), 14) + 2;
     if (has_icon)
         height = std::max(height, icon.height() + 2);

@@ -9,7 +9,8 @@
 // entry for each of its two hints and again when it is first shown, each entry's text laid
 // out anew each time. As Qt's box does, it keeps the measure it took when first shown while
 // its entries change, takes its hint anew when its font or style changes and its minimum
-// only when its style does.
+// only when its style does. The entries' widths are remembered for the program's run by font
+// (see text_measure.h): a window opened again measures the same lists in the same font.
 
 #include "platform/codelist.h"
 #include "platform/db/alias_registry.h"

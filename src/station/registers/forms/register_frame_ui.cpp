@@ -183,8 +183,13 @@ QWidget* add_field_row(QFormLayout* form, QWidget* owner, record_binder& binder,
         unit->setMinimumWidth(unit->fontMetrics().horizontalAdvance(QStringLiteral("dBW")) + 4);
         line->addWidget(unit);
         form->addRow(QString::fromUtf8(row.caption), line);
+    } else if (row.caption && *row.caption) {
+        // The caption is measured once (see ui::text_label); the form would make it a QLabel.
+        auto* caption = new ui::text_label(QString::fromUtf8(row.caption));
+        caption->setBuddy(w);
+        form->addRow(caption, w);
     } else {
-        form->addRow(QString::fromUtf8(row.caption), w);
+        form->addRow(QString(), w);
     }
     return w;
 }

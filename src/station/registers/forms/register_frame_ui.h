@@ -7,6 +7,7 @@
 #include "station/registers/register_frame.h"
 
 #include "platform/ui/record_window.h"
+#include "platform/ui/text_label.h"
 
 #include <QDialog>
 #include <QHash>
@@ -47,10 +48,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 
-class clickable_label : public QLabel {
+class clickable_label : public ui::text_label {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    using ui::text_label::text_label;
 Q_SIGNALS:
     void clicked();
     void right_clicked();

@@ -29,8 +29,10 @@
 #include "platform/db/field_rules.h"
 #include "platform/ui/codelist_combo.h"
 #include "platform/ui/form_host.h"
+#include "platform/ui/text_label.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
+#include "platform/ui/text_measure.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -68,6 +70,20 @@ QWidget* with_tip(QWidget* w, const char* text)
 {
     w->setToolTip(QString::fromUtf8(text));
     return w;
+}
+
+// A row of a form under its caption, the caption measured once (see ui::text_label) and the
+// field its buddy, as the caption the form would make of the text.
+void add_row(QFormLayout* form, const QString& caption, QWidget* field)
+{
+    auto* label = new ui::text_label(caption);
+    label->setBuddy(field);
+    form->addRow(label, field);
+}
+
+void add_row(QFormLayout* form, const QString& caption, QLayout* field)
+{
+    form->addRow(new ui::text_label(caption), field);
 }
 
 }  // namespace
@@ -113,7 +129,7 @@ QWidget* qev_adatkarbantarto::make_network_page()
     });
     connect(okirat, &QLineEdit::editingFinished, this,
             [this, okirat] { info_.value(QStringLiteral("info_okiratszam"))->setText(okirat->text()); });
-    form->addRow(QStringLiteral("Okiratszám: "), okirat);
+    add_row(form, QStringLiteral("Okiratszám: "), okirat);
     add_role_rows(role_grid, roles);
     // The five code lists; the record's field takes the chosen code.
     static const field_row code_rows[] = {
@@ -138,11 +154,11 @@ QWidget* qev_adatkarbantarto::make_network_page()
                 });
             }
     }
-    form->addRow(QStringLiteral("Kérelem száma:"), with_tip(line(net_binder_, QStringLiteral("kerelemszam"), 40), "Küldő iratszáma"));
+    add_row(form, QStringLiteral("Kérelem száma:"), with_tip(line(net_binder_, QStringLiteral("kerelemszam"), 40), "Küldő iratszáma"));
     auto* kerelem = new QLineEdit(page);
     kerelem->setObjectName(QStringLiteral("kerelemdate"));
     kerelem->setToolTip(QStringLiteral("Kelt vagy BC-ben az érv.idő kezdete (éééé.hh.nn)"));
-    kerelem->setMaximumWidth(kerelem->fontMetrics().horizontalAdvance(QStringLiteral("0000.00.00.MM")));
+    kerelem->setMaximumWidth(ui::remembered_advance(*kerelem, QStringLiteral("0000.00.00.MM")));
     net_binder_.date(QStringLiteral("kerelemdate"), kerelem);
     auto* lb_kerelem = new clickable_label(QStringLiteral("Kérelem dátuma:"), page);
     lb_kerelem->setObjectName(QStringLiteral("lb_kerelemdate"));
@@ -158,7 +174,7 @@ QWidget* qev_adatkarbantarto::make_network_page()
     erv->setToolTip(QStringLiteral("Érvényesség dátuma  (éééé.hh.nn)"));
     erv->setMaximumWidth(kerelem->maximumWidth());
     net_binder_.date(QStringLiteral("ervdate"), erv);
-    form->addRow(QStringLiteral("Érvényességi idő vége: "), erv);
+    add_row(form, QStringLiteral("Érvényességi idő vége: "), erv);
     add_cleared_date(form, page, QStringLiteral("meghosszdate"), QStringLiteral("Meghossz. dátuma: "), QStringLiteral("lblMeghosszdate"),
                      QStringLiteral("Jobb- törli a meghosszabbítás dátumát a mezőből"),
                      QStringLiteral("A Hatóság által elvégzett meghosszabbítás dátuma"));
@@ -173,7 +189,7 @@ QWidget* qev_adatkarbantarto::make_network_page()
         memo->setToolTip(QString::fromUtf8(tooltip));
         memo->setMaximumHeight(3 * memo->fontMetrics().lineSpacing() + 12);  // three lines
         net_binder_.memo(QString::fromLatin1(field), memo);
-        column->addRow(QString::fromUtf8(caption), memo);
+        add_row(column, QString::fromUtf8(caption), memo);
     }
     // The status-bar texts of the boxes whose tooltips are shorter; where the two are the
     // same, the status bar shows the tooltip's text.
@@ -201,11 +217,11 @@ QWidget* qev_adatkarbantarto::make_network_page()
 // multipliers and the service's own fields.
 void qev_adatkarbantarto::add_network_details(QFormLayout* more, QWidget* page)
 {
-    more->addRow(QStringLiteral("Konc.szám: "), with_tip(line(net_binder_, QStringLiteral("koncszam"), 50), "Koncessziós szám"));
+    add_row(more, QStringLiteral("Konc.szám: "), with_tip(line(net_binder_, QStringLiteral("koncszam"), 50), "Koncessziós szám"));
     auto* projekt = line(net_binder_, QStringLiteral("projektnev"), 60);
     projekt->setStatusTip(QStringLiteral("Projekt név járulékos információk közlésére"));
-    more->addRow(QStringLiteral("Projektnév: "), with_tip(projekt, "Projekt neve"));
-    more->addRow(QStringLiteral("Terv száma: "), with_tip(line(net_binder_, QStringLiteral("tervszam"), 40), "Terv száma"));
+    add_row(more, QStringLiteral("Projektnév: "), with_tip(projekt, "Projekt neve"));
+    add_row(more, QStringLiteral("Terv száma: "), with_tip(line(net_binder_, QStringLiteral("tervszam"), 40), "Terv száma"));
     add_cleared_date(more, page, QStringLiteral("jogerodate"), QStringLiteral("Jogerősítés dátuma: "), QStringLiteral("lblJogerodate"),
                      QStringLiteral("Jobb- törli a jogerősítés dátumát a mezőből"), QStringLiteral("Jogerősítés dátuma"));
     // The yearly period: month and day through the mask 99.99, stored without the point.
@@ -216,10 +232,10 @@ void qev_adatkarbantarto::add_network_details(QFormLayout* more, QWidget* page)
         e->setToolTip(QString::fromUtf8(tooltip));
         period_boxes_.append(e);
         period->addWidget(e);
-        period->addWidget(new QLabel(QString::fromUtf8(suffix), page));
+        period->addWidget(new ui::text_label(QString::fromUtf8(suffix), page));
     }
     period->addStretch();
-    more->addRow(QStringLiteral("Időszakos üzem: "), period);
+    add_row(more, QStringLiteral("Időszakos üzem: "), period);
     for (const auto& [field, caption, tooltip] : {std::tuple{"dijszor_e", "Eng.díjszorzó: ", "Engedély díjszorzó"},
                                                  std::tuple{"dijszor_k", "Kij.díjszorzó: ", "Kijelölés díjszorzó"}}) {
         auto* e = number(net_binder_, QString::fromLatin1(field), 3, 0);
@@ -230,32 +246,30 @@ void qev_adatkarbantarto::add_network_details(QFormLayout* more, QWidget* page)
                 e->setFocus();
             }
         });
-        more->addRow(QString::fromUtf8(caption), e);
+        add_row(more, QString::fromUtf8(caption), e);
     }
     auto* szinkron = new QCheckBox(QStringLiteral("Szinkron rendszer"), page);
     szinkron->setObjectName(QStringLiteral("szinkron"));
     net_binder_.check(QStringLiteral("szinkron"), szinkron);
     more->addRow(QString(), szinkron);
-    more->addRow(QStringLiteral("Csatornaszám: "), with_tip(number(net_binder_, QStringLiteral("csatszam"), 5, 0), "Csatornaszám"));
-    more->addRow(QStringLiteral("Mozgáskörzet: "), with_tip(line(net_binder_, QStringLiteral("mozgkorzet"), 30), "Mozgáskörzet szövegesen"));
-    more->addRow(QStringLiteral("Mozg.ter.: "), with_tip(number(net_binder_, QStringLiteral("mozgter"), 7, 0), "Mozgáskörzet területe"));
-    more->addRow(QStringLiteral("Vez.csat.: "), with_tip(line(net_binder_, QStringLiteral("vezcsat"), 1), "Vezetékes csatlakozás"));
-    more->addRow(QStringLiteral("Hívómű: "), with_tip(line(net_binder_, QStringLiteral("hivomutip"), 1), "Hívómű"));
-    more->addRow(QStringLiteral("Hívójel: "), with_tip(line(net_binder_, QStringLiteral("hivojel"), 10), "Hívójel"));
-    more->addRow(QStringLiteral("BC SFN ID:"), with_tip(line(net_binder_, QStringLiteral("bc_netsfnid"), 200), "Egyfrekvenciás SFN Id"));
-    more->addRow(QStringLiteral("DVB-T Network Id (NID):"),
-                 with_tip(line(net_binder_, QStringLiteral("dvbt_networkid"), 6), "DVB-T kisugárzott hálózat azonosító"));
+    add_row(more, QStringLiteral("Csatornaszám: "), with_tip(number(net_binder_, QStringLiteral("csatszam"), 5, 0), "Csatornaszám"));
+    add_row(more, QStringLiteral("Mozgáskörzet: "), with_tip(line(net_binder_, QStringLiteral("mozgkorzet"), 30), "Mozgáskörzet szövegesen"));
+    add_row(more, QStringLiteral("Mozg.ter.: "), with_tip(number(net_binder_, QStringLiteral("mozgter"), 7, 0), "Mozgáskörzet területe"));
+    add_row(more, QStringLiteral("Vez.csat.: "), with_tip(line(net_binder_, QStringLiteral("vezcsat"), 1), "Vezetékes csatlakozás"));
+    add_row(more, QStringLiteral("Hívómű: "), with_tip(line(net_binder_, QStringLiteral("hivomutip"), 1), "Hívómű"));
+    add_row(more, QStringLiteral("Hívójel: "), with_tip(line(net_binder_, QStringLiteral("hivojel"), 10), "Hívójel"));
+    add_row(more, QStringLiteral("BC SFN ID:"), with_tip(line(net_binder_, QStringLiteral("bc_netsfnid"), 200), "Egyfrekvenciás SFN Id"));
+    add_row(more, QStringLiteral("DVB-T Network Id (NID):"), with_tip(line(net_binder_, QStringLiteral("dvbt_networkid"), 6), "DVB-T kisugárzott hálózat azonosító"));
     auto* mari = new QGroupBox(page);
     mari->setObjectName(QStringLiteral("cont_mari"));
     auto* mari_form = new QFormLayout(mari);
-    mari_form->addRow(QStringLiteral("Műholdas elszámoló: "), line(net_binder_, QStringLiteral("sat_elszamolo"), 15));
-    mari_form->addRow(QStringLiteral("INMARSAT elszámoló: "), line(net_binder_, QStringLiteral("sat_elszamolo_inm"), 15));
+    add_row(mari_form, QStringLiteral("Műholdas elszámoló: "), line(net_binder_, QStringLiteral("sat_elszamolo"), 15));
+    add_row(mari_form, QStringLiteral("INMARSAT elszámoló: "), line(net_binder_, QStringLiteral("sat_elszamolo_inm"), 15));
     more->addRow(mari);
     auto* appid = number(net_binder_, QStringLiteral("qorappid"), 7, 0);
     appid->setToolTip(QStringLiteral("QEV kód (AppId)"));
-    more->addRow(QStringLiteral("QUVA QEV kód:"), appid);
-    more->addRow(QStringLiteral("Rendelés száma: "),
-                 with_tip(line(net_binder_, QStringLiteral("rendelesszam"), 100), "Rendelés száma, amely a számlán is megjelenik."));
+    add_row(more, QStringLiteral("QUVA QEV kód:"), appid);
+    add_row(more, QStringLiteral("Rendelés száma: "), with_tip(line(net_binder_, QStringLiteral("rendelesszam"), 100), "Rendelés száma, amely a számlán is megjelenik."));
     auto* relacio = new QPushButton(QStringLiteral("Relációs info ..."), page);
     relacio->setObjectName(QStringLiteral("pb_relacioinfo"));
     connect(relacio, &QPushButton::clicked, this, [this] {
@@ -290,12 +304,12 @@ void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)
         r.role = sp.role;
         const QString stem = QString::fromLatin1(sp.stem);
         const int line_no = int(role_rows_.size());
-        grid->addWidget(new QLabel(sp.caption ? QString::fromUtf8(sp.caption) : QStringLiteral("Tulajdonos: "), page), line_no, 0);
+        grid->addWidget(new ui::text_label(sp.caption ? QString::fromUtf8(sp.caption) : QStringLiteral("Tulajdonos: "), page), line_no, 0);
         if (sp.caption) {
             r.id = new QLineEdit(page);
             r.id->setObjectName(QString::fromLatin1(info_of(sp.role).id_field));
             r.id->setReadOnly(true);
-            r.id->setMaximumWidth(r.id->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+            r.id->setMaximumWidth(ui::remembered_advance(*r.id, QStringLiteral("00000000")));
             grid->addWidget(r.id, line_no, 1);
         }
         auto* code_label = new clickable_label(QString::fromUtf8(sp.code_label), page);
@@ -307,7 +321,7 @@ void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)
         r.code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), r.code));
         r.code->setToolTip(QString::fromUtf8(sp.code_tip));
         r.code->setStatusTip(QString::fromUtf8(sp.code_status));
-        r.code->setMaximumWidth(r.code->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
+        r.code->setMaximumWidth(ui::remembered_advance(*r.code, QStringLiteral("0000000000")));
         auto* name_label = new clickable_label(QString::fromUtf8(sp.name_label), page);
         name_label->setObjectName(QStringLiteral("lb_") + stem + QStringLiteral("_nev"));
         name_label->setCursor(Qt::PointingHandCursor);
@@ -322,12 +336,12 @@ void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)
         r.town->setReadOnly(true);
         r.town->setToolTip(QString::fromUtf8(sp.town_tip));
         r.town->setStatusTip(QString::fromUtf8(sp.town_status));
-        r.town->setMaximumWidth(r.town->fontMetrics().horizontalAdvance(QString(18, u'M')));
+        r.town->setMaximumWidth(ui::remembered_advance(*r.town, QString(18, u'M')));
         grid->addWidget(code_label, line_no, 2);
         grid->addWidget(r.code, line_no, 3);
         grid->addWidget(name_label, line_no, 4);
         grid->addWidget(r.name, line_no, 5);
-        grid->addWidget(new QLabel(QStringLiteral("Város: "), page), line_no, 6);
+        grid->addWidget(new ui::text_label(QStringLiteral("Város: "), page), line_no, 6);
         grid->addWidget(r.town, line_no, 7);
         const partner_role role = sp.role;
         QLineEdit* code = r.code;
@@ -348,7 +362,7 @@ void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)
     clerk_id_ = new QLineEdit(page);
     clerk_id_->setObjectName(QStringLiteral("pid_ugyintezo"));
     clerk_id_->setReadOnly(true);
-    clerk_id_->setMaximumWidth(clerk_id_->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+    clerk_id_->setMaximumWidth(ui::remembered_advance(*clerk_id_, QStringLiteral("00000000")));
     auto* clerk_label = new clickable_label(QStringLiteral("Név: "), page);
     clerk_label->setObjectName(QStringLiteral("lb_ohalugyintezo_nev"));
     clerk_label->setCursor(Qt::PointingHandCursor);
@@ -363,11 +377,11 @@ void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)
     clerk_phone_->setReadOnly(true);
     clerk_phone_->setToolTip(QStringLiteral("Ügyintéző telefonszáma"));
     clerk_phone_->setStatusTip(QStringLiteral("Ügyintéző telefonszáma"));
-    grid->addWidget(new QLabel(QStringLiteral("Ügyintéző: "), page), clerk_line, 0);
+    grid->addWidget(new ui::text_label(QStringLiteral("Ügyintéző: "), page), clerk_line, 0);
     grid->addWidget(clerk_id_, clerk_line, 1);
     grid->addWidget(clerk_label, clerk_line, 4);
     grid->addWidget(clerk_name_, clerk_line, 5);
-    grid->addWidget(new QLabel(QStringLiteral("Tel.: "), page), clerk_line, 6);
+    grid->addWidget(new ui::text_label(QStringLiteral("Tel.: "), page), clerk_line, 6);
     grid->addWidget(clerk_phone_, clerk_line, 7);
     connect(clerk_label, &clickable_label::clicked, this, [this] { pick_clerk(); });
     connect(clerk_label, &clickable_label::right_clicked, this, [this] {
@@ -477,7 +491,7 @@ void qev_adatkarbantarto::add_cleared_date(QFormLayout* form, QWidget* page, con
     box->setObjectName(field);
     box->setEnabled(false);
     box->setToolTip(box_tip);
-    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000.00.00.MM")));
+    box->setMaximumWidth(ui::remembered_advance(*box, QStringLiteral("0000.00.00.MM")));
     net_binder_.date(field, box);
     auto* label = new clickable_label(caption, page);
     label->setObjectName(label_name);

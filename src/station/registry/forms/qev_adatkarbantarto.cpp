@@ -29,9 +29,11 @@
 #include "platform/db/field_rules.h"
 #include "platform/ui/codelist_combo.h"
 #include "platform/ui/form_host.h"
+#include "platform/ui/text_label.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 #include "platform/ui/window_teardown.h"
+#include "platform/ui/text_measure.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -165,7 +167,7 @@ QLineEdit* qev_adatkarbantarto::line(record_binder& binder, const QString& field
     auto* e = new QLineEdit(this);
     e->setObjectName(field);
     e->setMaxLength(length);
-    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(std::min(length, 60) + 2, u'M')));
+    e->setMaximumWidth(ui::remembered_advance(*e, QString(std::min(length, 60) + 2, u'M')));
     binder.text(field, e, upper);
     return e;
 }
@@ -174,7 +176,7 @@ number_edit* qev_adatkarbantarto::number(record_binder& binder, const QString& f
 {
     auto* e = new number_edit(places, decimals, this);
     e->setObjectName(field);
-    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(places + std::max(decimals, 0) + 3, u'0')));
+    e->setMaximumWidth(ui::remembered_advance(*e, QString(places + std::max(decimals, 0) + 3, u'0')));
     binder.number(field, e);
     return e;
 }
@@ -644,8 +646,8 @@ QWidget* qev_adatkarbantarto::info_bar()
             e->setAlignment(Qt::AlignRight);
         if (name == u"info_pkod" || name == u"info_akod")
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(b.length)), e));
-        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(std::min(b.length, 30) + 1, u'0')));
-        row->addWidget(new QLabel(QString::fromUtf8(b.label), bar));
+        e->setMinimumWidth(ui::remembered_advance(*e, QString(std::min(b.length, 30) + 1, u'0')));
+        row->addWidget(new ui::text_label(QString::fromUtf8(b.label), bar));
         row->addWidget(e);
         // A text set from the sheet (a box left on a page, a record read) shows its start,
         // however long it is; what the user types stays where it is typed.

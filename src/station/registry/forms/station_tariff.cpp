@@ -8,6 +8,7 @@
 
 #include "platform/message.h"
 #include "platform/ui/codelist_combo.h"
+#include "platform/ui/text_measure.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -44,7 +45,7 @@ QLineEdit* period_box(QWidget* parent, const QString& name)
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setInputMask(QStringLiteral("99.99;_"));
-    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00MMM")));
+    e->setMaximumWidth(ui::remembered_advance(*e, QStringLiteral("00.00MMM")));
     QObject::connect(e, &QLineEdit::editingFinished, e, [e] {
         const QString refusal = check_period(e->text().remove(u'_'));
         if (!refusal.isEmpty()) {
@@ -85,7 +86,7 @@ tariff_container::tariff_container(registry_sheet& sheet, QWidget* parent)
         c->set_forrasvaltozo({[this, name] { return sheet_.osite.value(name); },
                               [this, name](const QVariant& v) { sheet_.osite.insert(name, v); }});
         c->init();
-        c->setMaximumWidth(c->fontMetrics().horizontalAdvance(QString(40, u'M')));
+        c->setMaximumWidth(ui::remembered_advance(*c, QString(40, u'M')));
         binder_.combo(name, c);
         form->addRow(QString::fromUtf8(caption), c);
     }
@@ -93,7 +94,7 @@ tariff_container::tariff_container(registry_sheet& sheet, QWidget* parent)
     pb_heff_->setObjectName(QStringLiteral("pb_heff"));
     pb_heff_->setToolTip(QStringLiteral("Bal- Szerkesztés , Jobb- Törlés"));
     pb_heff_->setStatusTip(QStringLiteral("Heff értékek megtekintése, szerkesztése."));
-    pb_heff_->setMinimumWidth(pb_heff_->fontMetrics().horizontalAdvance(QStringLiteral("Heff: 9999.99")) + 16);
+    pb_heff_->setMinimumWidth(ui::remembered_advance(*pb_heff_, QStringLiteral("Heff: 9999.99")) + 16);
     connect(pb_heff_, &QToolButton::clicked, this, &tariff_container::edit_heights);
     connect(pb_heff_, &action_button::right_clicked, this, &tariff_container::clear_heights);
     form->addRow(pb_heff_);
