@@ -29,6 +29,7 @@
 #include "platform/db/field_rules.h"
 #include "platform/ui/codelist_combo.h"
 #include "platform/ui/form_host.h"
+#include "platform/ui/panels_once.h"
 #include "platform/ui/text_label.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
@@ -81,6 +82,15 @@ action_button* command_button(QWidget* parent, const char* name, const char* ico
     return b;
 }
 
+// The boxes of a part of the window draw their panels once and copy them (see
+// ui::draw_panel_once); a code list's own edit is drawn by its box, whose panel it is.
+void panels_drawn_once(QWidget* part)
+{
+    for (QLineEdit* e : part->findChildren<QLineEdit*>())
+        if (!qobject_cast<QComboBox*>(e->parentWidget()))
+            ui::draw_panel_once(e);
+}
+
 }  // namespace
 
 qev_adatkarbantarto::qev_adatkarbantarto(QWidget* parent) : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -100,6 +110,7 @@ qev_adatkarbantarto::qev_adatkarbantarto(QWidget* parent) : QWidget(parent, Qt::
         // open meanwhile, each box reads on the open connection instead of opening the file anew.
         const auto code_lists = geodesy::open_listitemcode(geodesy::code_list_start_dir());
         build();
+        panels_drawn_once(this);
         sheet_->init();
         settle();
     }
@@ -404,6 +415,7 @@ void qev_adatkarbantarto::build_page(int index)
     // The page's code-list boxes read their lists on one connection, as the first page's do.
     const auto code_lists = geodesy::open_listitemcode(geodesy::code_list_start_dir());
     area->setWidget(index == station_tab ? make_station_page() : index == cell_tab ? make_cell_page() : make_vehicle_page());
+    panels_drawn_once(area->widget());
     load_page(index);
     apply_visibility();
     tint_pages();

@@ -1,0 +1,146 @@
+// Line edits whose panels are drawn once and copied show the same pixels as ones drawn by
+// Fusion itself: in each state, the first time and from the kept images, on a plain
+// background and on one that is not one colour under the box (drawn as ever); a box under a
+// style sheet, and a widget of another kind, keep their own style.
+
+#include "platform/ui/panels_once.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace qaltin::ui {
+namespace {
+
+// A form of boxes in the states a form shows, on its own background (a gradient when asked).
+class form : public QWidget {
+public:
+    explicit form(bool gradient) : gradient_(gradient)
+    {
+        auto* rows = new QVBoxLayout(this);
+        const std::function<void(QLineEdit*)> states[] = {
+            [](QLineEdit*) {},
+            [](QLineEdit* e) { e->setText(QStringLiteral("Győri Távközlési Kft.")); },
+            [](QLineEdit* e) { e->setReadOnly(true); },
+            [](QLineEdit* e) { e->setEnabled(false); },
+            [](QLineEdit* e) { e->setFrame(false); },
+            [](QLineEdit* e) { e->setLayoutDirection(Qt::RightToLeft); },
+            [](QLineEdit* e) {
+                QPalette p = e->palette();
+                p.setColor(QPalette::Base, QColor(255, 250, 205));
+                e->setPalette(p);
+            },
+        };
+        for (const auto& state : states)
+            for (const int width : {60, 180}) {
+                auto* e = new QLineEdit(this);
+                e->setFixedWidth(width);
+                state(e);
+                boxes.push_back(e);
+                rows->addWidget(e);
+            }
+    }
+    std::vector<QLineEdit*> boxes;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        if (gradient_) {
+            QLinearGradient g(0, 0, width(), height());
+            g.setColorAt(0, QColor(200, 220, 240));
+            g.setColorAt(1, QColor(250, 240, 200));
+            p.fillRect(rect(), g);
+        } else {
+            p.fillRect(rect(), QColor(240, 240, 240));
+        }
+    }
+
+private:
+    bool gradient_;
+};
+
+QImage picture_of(QWidget& w)
+{
+    return w.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+class panels_once : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QString::fromLatin1(QApplication::style()->metaObject()->className()) != u"QFusionStyle") {
+            app_style_ = QApplication::style()->name();
+            QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        }
+    }
+    void TearDown() override
+    {
+        if (!app_style_.isEmpty())
+            QApplication::setStyle(QStyleFactory::create(app_style_));
+    }
+    QString app_style_;
+};
+
+TEST_F(panels_once, every_state_shows_the_pixels_fusion_draws)
+{
+    for (const bool gradient : {false, true}) {
+        form drawn(gradient), copied(gradient);
+        for (QLineEdit* e : copied.boxes)
+            ASSERT_TRUE(draw_panel_once(e));
+        for (form* f : {&drawn, &copied}) {
+            f->resize(260, 600);
+            f->show();
+        }
+        const QImage expected = picture_of(drawn);
+        const long copies = copied_panels();
+        EXPECT_EQ(picture_of(copied), expected) << "first drawn, gradient " << gradient;
+        EXPECT_EQ(picture_of(copied), expected) << "copied from the kept images, gradient " << gradient;
+        // On one colour every box is copied (its image drawn the first time); on a gradient none.
+        EXPECT_EQ(copied_panels() - copies, gradient ? 0 : 2 * long(copied.boxes.size()));
+        // A box that takes the cursor shows its focus frame as Fusion draws it (the cursor
+        // itself not blinking meanwhile), each window in front in turn.
+        const int flash = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        QImage focused[2];
+        for (form* f : {&drawn, &copied}) {
+            f->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+            f->boxes[2]->setFocus();
+            QApplication::processEvents();
+            ASSERT_TRUE(f->boxes[2]->hasFocus());
+            focused[f == &copied] = picture_of(*f);
+        }
+        QApplication::setCursorFlashTime(flash);
+        EXPECT_EQ(focused[1], focused[0]) << "focused, gradient " << gradient;
+        EXPECT_NE(focused[0], expected) << "the focus is seen";
+        EXPECT_EQ(copied.boxes[0]->sizeHint(), drawn.boxes[0]->sizeHint());
+    }
+}
+
+TEST_F(panels_once, a_box_under_a_style_sheet_and_another_widget_keep_their_own_style)
+{
+    QLineEdit sheet;
+    sheet.setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid red; }"));
+    QStyle* own = sheet.style();
+    EXPECT_FALSE(draw_panel_once(&sheet));
+    EXPECT_EQ(sheet.style(), own);
+    EXPECT_FALSE(draw_panel_once(nullptr));
+    QComboBox other;
+    EXPECT_FALSE(draw_panel_once(&other));
+}
+
+}  // namespace
+}  // namespace qaltin::ui
