@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
@@ -11,34 +12,46 @@
 #include <QStyleFactory>
 #include <QStyleOptionFrame>
 
+#include <cstring>
 #include <functional>
+#include <vector>
 
 namespace qaltin::ui {
 
 namespace {
 
-// The key of a panel: what it is, its size and state, its palette's colours, the pixel under
-// it, the device's format and the frame's settings.
-class panel_key {
+// The key of a drawing: what is drawn and in what settings, then the device's format, the size
+// and the pixel under it.
+class drawing_key {
 public:
-    panel_key(int kind, const QStyleOption& o, QImage::Format format, quint32 under)
-    {
-        key_.reserve(32 * 4 + QPalette::NColorGroups * QPalette::NColorRoles * 4);
-        for (const quint32 v : {quint32(kind), quint32(o.rect.width()), quint32(o.rect.height()), quint32(o.state),
-                                quint32(o.direction), quint32(format), under})
-            put(v);
-        for (int group = 0; group < QPalette::NColorGroups; ++group)
-            for (int role = 0; role < QPalette::NColorRoles; ++role) {
-                const QBrush& b = o.palette.brush(QPalette::ColorGroup(group), QPalette::ColorRole(role));
-                put(b.style() == Qt::SolidPattern ? b.color().rgba() : quint32(0x01000000u | quint32(b.style())));
-            }
-    }
     void put(quint32 v) { key_.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    void put(const QString& s)
+    {
+        put(quint32(s.size()));
+        key_.append(reinterpret_cast<const char*>(s.utf16()), s.size() * qsizetype(sizeof(char16_t)));
+    }
+    void put(const QBrush& b) { put(b.style() == Qt::SolidPattern ? b.color().rgba() : quint32(0x01000000u | quint32(b.style()))); }
+    void put(const QPalette& palette)
+    {
+        for (int group = 0; group < QPalette::NColorGroups; ++group)
+            for (int role = 0; role < QPalette::NColorRoles; ++role)
+                put(palette.brush(QPalette::ColorGroup(group), QPalette::ColorRole(role)));
+    }
     const QByteArray& bytes() const { return key_; }
 
 private:
     QByteArray key_;
 };
+
+enum drawing_kind : quint32 { line_edit_panel = 1, label_text = 2 };
+
+// A number for each font drawn with, in the order first drawn.
+quint32 font_number(const QFont& font)
+{
+    static QHash<QFont, quint32> numbers;
+    const auto found = numbers.constFind(font);
+    return found != numbers.constEnd() ? *found : *numbers.insert(font, quint32(numbers.size()));
+}
 
 class panel_once_style final : public QProxyStyle {
 public:
@@ -48,35 +61,67 @@ public:
                        const QWidget* widget) const override
     {
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
-        if (element == PE_PanelLineEdit && frame && qobject_cast<const QLineEdit*>(widget)) {
+        if (element == PE_PanelLineEdit && frame && qobject_cast<const QLineEdit*>(widget)
+            && frame->palette.brush(QPalette::Base).style() == Qt::SolidPattern) {
             QStyleOptionFrame at_origin(*frame);
             at_origin.rect.moveTopLeft(QPoint(0, 0));
-            const auto key = [frame](panel_key& k) {
-                for (const quint32 v : {quint32(frame->lineWidth), quint32(frame->midLineWidth), quint32(frame->features),
+            const auto key = [frame](drawing_key& k) {
+                for (const quint32 v : {quint32(line_edit_panel), quint32(frame->state), quint32(frame->direction),
+                                        quint32(frame->lineWidth), quint32(frame->midLineWidth), quint32(frame->features),
                                         quint32(frame->frameShape)})
                     k.put(v);
+                k.put(frame->palette);
             };
             const auto draw = [&](QPainter* p) { QProxyStyle::drawPrimitive(element, &at_origin, p, widget); };
-            if (draw_kept(element, *option, painter, key, draw))
+            if (copy_kept(painter, option->rect, key, draw))
                 return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled, const QString& text,
+                      QPalette::ColorRole role) const override
+    {
+        // A label's text, as the style sets it with the painter's pen, font and settings, where
+        // it is set in the whole of the label (a text running over its box is cut where the
+        // label ends, as the image of its box cuts it).
+        const QPaintDevice* on = painter->device();
+        if (!text.isEmpty() && on && on->devType() == QInternal::Widget
+            && static_cast<const QWidget*>(on)->rect() == rect && qobject_cast<const QLabel*>(static_cast<const QWidget*>(on))
+            && painter->pen().style() == Qt::SolidLine
+            && (role == QPalette::NoRole || palette.brush(role).style() == Qt::SolidPattern)) {
+            const auto key = [&](drawing_key& k) {
+                for (const quint32 v : {quint32(label_text), quint32(flags), quint32(enabled), quint32(role),
+                                        quint32(painter->layoutDirection()), quint32(painter->renderHints()),
+                                        painter->pen().color().rgba(), quint32(qRound(painter->pen().widthF() * 1024)),
+                                        role == QPalette::NoRole ? 0u : palette.brush(role).color().rgba()})
+                    k.put(v);
+                k.put(font_number(painter->font()));
+                k.put(text);
+            };
+            const auto draw = [&](QPainter* p) {
+                QProxyStyle::drawItemText(p, QRect(QPoint(0, 0), rect.size()), flags, palette, enabled, text, role);
+            };
+            if (copy_kept(painter, rect, key, draw))
+                return;
+        }
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+    }
+
     mutable long copied = 0;
 
 private:
-    // The panel copied from a kept image where it is known to be the same; false where it
-    // must be drawn.
-    bool draw_kept(int kind, const QStyleOption& option, QPainter* painter, const std::function<void(panel_key&)>& settings,
+    // What `draw` draws in `rect`, copied from a kept image where it is known to be the same;
+    // false where it must be drawn.
+    bool copy_kept(QPainter* painter, const QRect& rect, const std::function<void(drawing_key&)>& settings,
                    const std::function<void(QPainter*)>& draw) const;
 
-    static constexpr int most_kept = 512;
+    static constexpr int most_kept = 1024;
     mutable QHash<QByteArray, QImage> kept_;
 };
 
-bool panel_once_style::draw_kept(int kind, const QStyleOption& option, QPainter* painter,
-                                 const std::function<void(panel_key&)>& settings, const std::function<void(QPainter*)>& draw) const
+bool panel_once_style::copy_kept(QPainter* painter, const QRect& rect, const std::function<void(drawing_key&)>& settings,
+                                 const std::function<void(QPainter*)>& draw) const
 {
     QPaintEngine* engine = painter->paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
@@ -87,31 +132,31 @@ bool panel_once_style::draw_kept(int kind, const QStyleOption& option, QPainter*
         || device->devicePixelRatio() != 1.0 || painter->opacity() != 1.0
         || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
-    if (option.palette.brush(QPalette::Base).style() != Qt::SolidPattern)
-        return false;
     const QTransform t = painter->deviceTransform();
     if (t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx()) || t.dy() != qRound(t.dy()))
         return false;
-    const QRect at = option.rect.translated(qRound(t.dx()), qRound(t.dy()));
+    const QRect at = rect.translated(qRound(t.dx()), qRound(t.dy()));
     if (at.isEmpty() || !device->rect().contains(at))
         return false;
-    // The pixels under the box: one opaque colour, or the panel is drawn (over a translucent
-    // pixel the copy would not blend as the drawing does).
+    // The pixels under it: one opaque colour, or it is drawn (over a translucent pixel the copy
+    // would not blend as the drawing does).
     const quint32 under = reinterpret_cast<const quint32*>(device->constScanLine(at.top()))[at.left()];
     if (qAlpha(under) != 255)
         return false;
-    for (int y = at.top(); y <= at.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const quint32*>(device->constScanLine(y));
-        for (int x = at.left(); x <= at.right(); ++x)
-            if (line[x] != under)
-                return false;
-    }
-    panel_key key(kind, option, device->format(), under);
+    static std::vector<quint32> plain_line;
+    plain_line.assign(size_t(at.width()), under);
+    const size_t line_bytes = size_t(at.width()) * sizeof(quint32);
+    for (int y = at.top(); y <= at.bottom(); ++y)
+        if (std::memcmp(reinterpret_cast<const quint32*>(device->constScanLine(y)) + at.left(), plain_line.data(), line_bytes) != 0)
+            return false;
+    drawing_key key;
     settings(key);
+    for (const quint32 v : {quint32(device->format()), quint32(at.width()), quint32(at.height()), under})
+        key.put(v);
     auto found = kept_.constFind(key.bytes());
     if (found == kept_.constEnd()) {
-        // Drawn as the box's painter would draw it: on the same pixels, from a painter begun as
-        // the box's was.
+        // Drawn as the widget's painter would draw it: on the same pixels, from a painter in the
+        // same state.
         QImage image(at.size(), device->format());
         image.fill(under);
         {
@@ -122,13 +167,14 @@ bool panel_once_style::draw_kept(int kind, const QStyleOption& option, QPainter*
             p.setRenderHints(painter->renderHints());
             p.setBackground(painter->background());
             p.setBackgroundMode(painter->backgroundMode());
+            p.setLayoutDirection(painter->layoutDirection());
             draw(&p);
         }
         if (kept_.size() >= most_kept)
             kept_.clear();
         found = kept_.insert(key.bytes(), image);
     }
-    painter->drawImage(option.rect.topLeft(), *found);
+    painter->drawImage(rect.topLeft(), *found);
     ++copied;
     return true;
 }
@@ -148,7 +194,7 @@ panel_once_style* shared_style()
 bool draw_panel_once(QWidget* box)
 {
     QStyle* app = QApplication::style();
-    if (!box || !qobject_cast<QLineEdit*>(box) || !app
+    if (!box || !(qobject_cast<QLineEdit*>(box) || qobject_cast<QLabel*>(box)) || !app
         || QString::fromLatin1(app->metaObject()->className()) != u"QFusionStyle" || !qApp->styleSheet().isEmpty()
         || !box->styleSheet().isEmpty() || box->style() != app)
         return false;

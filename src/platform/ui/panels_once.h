@@ -1,5 +1,6 @@
 #pragma once
-// Line edits whose panels (the base and the frame around it) are drawn once and copied.
+// Line edits whose panels (the base and the frame around it) and labels whose texts are drawn
+// once and copied.
 //
 // Fusion draws a line edit's frame as an anti-aliased rounded outline with an inner shadow
 // line, through the raster engine's cosmetic stroker, which hands each pixel of a line drawn
@@ -8,7 +9,8 @@
 // palette on the same background. A box given to `draw_panel_once` draws its panel as Fusion
 // draws it into an image of its size laid first with the colour that lies under it, keeps the
 // image (for the program's run, by size, state, palette and that colour) and copies it where
-// the same panel stands on the same colour. The copy is what drawing would have left, pixel for
+// the same panel stands on the same colour; a label's text likewise, by its text, font, pen and
+// settings. The copy is what drawing would have left, pixel for
 // pixel: the same drawing on the same pixels. Where that cannot be known the panel is drawn as
 // ever: a background that is not one colour under the box, a painter that is not the raster
 // engine's straight onto an image of 32 bits a pixel, a transformation other than a whole-pixel
@@ -24,8 +26,8 @@ class QWidget;
 
 namespace qaltin::ui {
 
-// Gives a line edit the panel drawn once; a box under another style or a style sheet, or
-// another kind of widget, is left as it is. False when it was left.
+// Gives a line edit its panel, or a label its text, drawn once; one under another style or a
+// style sheet, or another kind of widget, is left as it is. False when it was left.
 bool draw_panel_once(QWidget* box);
 // How many panels were copied from kept images in the program's run.
 long copied_panels();

@@ -1,5 +1,5 @@
-// Line edits whose panels are drawn once and copied show the same pixels as ones drawn by
-// Fusion itself: in each state, the first time and from the kept images, on a plain
+// Line edits and labels whose panels and texts are drawn once and copied show the same pixels
+// as ones drawn by Fusion itself: in each state, the first time and from the kept images, on a plain
 // background and on one that is not one colour under the box (drawn as ever); a box under a
 // style sheet, and a widget of another kind, keep their own style.
 
@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
@@ -51,8 +52,34 @@ public:
                 boxes.push_back(e);
                 rows->addWidget(e);
             }
+        const std::function<void(QLabel*)> label_states[] = {
+            [](QLabel*) {},
+            [](QLabel* l) { l->setAlignment(Qt::AlignRight | Qt::AlignVCenter); },
+            [](QLabel* l) { l->setEnabled(false); },
+            [](QLabel* l) {
+                QFont f = l->font();
+                f.setBold(true);
+                f.setPointSize(f.pointSize() + 3);
+                l->setFont(f);
+            },
+            [](QLabel* l) {
+                QPalette p = l->palette();
+                p.setColor(QPalette::WindowText, QColor(160, 20, 20));
+                l->setPalette(p);
+            },
+            [](QLabel* l) { l->setFixedWidth(40); },  // the text runs over its box
+            [](QLabel* l) { l->setMargin(3); },       // its text's box is smaller than it
+            [](QLabel* l) { l->setText(QStringLiteral("<b>Partnerek</b> és <i>dolgozók</i>")); },
+        };
+        for (const auto& state : label_states) {
+            auto* l = new QLabel(QStringLiteral("Érvényességi idő vége: "), this);
+            state(l);
+            labels.push_back(l);
+            rows->addWidget(l);
+        }
     }
     std::vector<QLineEdit*> boxes;
+    std::vector<QLabel*> labels;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -100,16 +127,19 @@ TEST_F(panels_once, every_state_shows_the_pixels_fusion_draws)
         form drawn(gradient), copied(gradient);
         for (QLineEdit* e : copied.boxes)
             ASSERT_TRUE(draw_panel_once(e));
+        for (QLabel* l : copied.labels)
+            ASSERT_TRUE(draw_panel_once(l));
         for (form* f : {&drawn, &copied}) {
-            f->resize(260, 600);
+            f->resize(260, 900);
             f->show();
         }
         const QImage expected = picture_of(drawn);
         const long copies = copied_panels();
         EXPECT_EQ(picture_of(copied), expected) << "first drawn, gradient " << gradient;
         EXPECT_EQ(picture_of(copied), expected) << "copied from the kept images, gradient " << gradient;
-        // On one colour every box is copied (its image drawn the first time); on a gradient none.
-        EXPECT_EQ(copied_panels() - copies, gradient ? 0 : 2 * long(copied.boxes.size()));
+        // On one colour every box and every label's plain text set in the whole label is copied
+        // (its image drawn the first time); on a gradient none.
+        EXPECT_EQ(copied_panels() - copies, gradient ? 0 : 2 * long(copied.boxes.size() + copied.labels.size() - 2));
         // A box that takes the cursor shows its focus frame as Fusion draws it (the cursor
         // itself not blinking meanwhile), each window in front in turn.
         const int flash = QApplication::cursorFlashTime();

@@ -82,13 +82,15 @@ action_button* command_button(QWidget* parent, const char* name, const char* ico
     return b;
 }
 
-// The boxes of a part of the window draw their panels once and copy them (see
-// ui::draw_panel_once); a code list's own edit is drawn by its box, whose panel it is.
+// The boxes and labels of a part of the window draw their panels and texts once and copy them
+// (see ui::draw_panel_once); a code list's own edit is drawn by its box, whose panel it is.
 void panels_drawn_once(QWidget* part)
 {
     for (QLineEdit* e : part->findChildren<QLineEdit*>())
         if (!qobject_cast<QComboBox*>(e->parentWidget()))
             ui::draw_panel_once(e);
+    for (QLabel* l : part->findChildren<QLabel*>())
+        ui::draw_panel_once(l);
 }
 
 }  // namespace
