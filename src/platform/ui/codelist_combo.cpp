@@ -1,6 +1,7 @@
 #include "platform/ui/codelist_combo.h"
 
 #include "platform/message.h"
+#include "platform/ui/panels_once.h"
 #include "platform/ui/text_measure.h"
 
 #include <QCompleter>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTimer>
 
 #include <cmath>
@@ -131,6 +133,21 @@ void listitemcode_combobox::showEvent(QShowEvent* event)
         hint_ = QSize();
     shown_once_ = true;
     QComboBox::showEvent(event);
+}
+
+void listitemcode_combobox::paintEvent(QPaintEvent*)
+{
+    // As QComboBox paints itself, with its frame and button from the kept images.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    draw_combo_box_once(painter, opt, this);
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        opt.palette.setBrush(QPalette::ButtonText, opt.palette.placeholderText());
+        opt.currentText = placeholderText();
+    }
+    painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
 }
 
 void listitemcode_combobox::changeEvent(QEvent* event)

@@ -10,7 +10,9 @@
 // out anew each time. As Qt's box does, it keeps the measure it took when first shown while
 // its entries change, takes its hint anew when its font or style changes and its minimum
 // only when its style does. The entries' widths are remembered for the program's run by font
-// (see text_measure.h): a window opened again measures the same lists in the same font.
+// (see text_measure.h): a window opened again measures the same lists in the same font. Its
+// frame and button are drawn once and copied where the same box stands on the same colour
+// (panels_once.h), the same pixels as Qt's box draws.
 
 #include "platform/codelist.h"
 #include "platform/db/alias_registry.h"
@@ -57,6 +59,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // QComboBox's paint, its frame and button drawn once and copied (panels_once.h).
+    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,6 +1,7 @@
 #include "platform/ui/panels_once.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 
 #include <cstring>
@@ -43,7 +45,7 @@ private:
     QByteArray key_;
 };
 
-enum drawing_kind : quint32 { line_edit_panel = 1, label_text = 2 };
+enum drawing_kind : quint32 { line_edit_panel = 1, label_text = 2, combo_box_frame = 3 };
 
 // A number for each font drawn with, in the order first drawn.
 quint32 font_number(const QFont& font)
@@ -51,6 +53,71 @@ quint32 font_number(const QFont& font)
     static QHash<QFont, quint32> numbers;
     const auto found = numbers.constFind(font);
     return found != numbers.constEnd() ? *found : *numbers.insert(font, quint32(numbers.size()));
+}
+
+long copies = 0;
+
+// What `draw` draws in `rect`, copied from an image kept for the program's run where it is
+// known to be the same; false where it must be drawn.
+bool copy_kept(QPainter* painter, const QRect& rect, const std::function<void(drawing_key&)>& settings,
+               const std::function<void(QPainter*)>& draw)
+{
+    static constexpr int most_kept = 1024;
+    static QHash<QByteArray, QImage> kept;
+    QPaintEngine* engine = painter->paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+        || engine->paintDevice()->devType() != QInternal::Image)
+        return false;
+    auto* device = static_cast<QImage*>(engine->paintDevice());
+    if ((device->format() != QImage::Format_RGB32 && device->format() != QImage::Format_ARGB32_Premultiplied)
+        || device->devicePixelRatio() != 1.0 || painter->opacity() != 1.0
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform t = painter->deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx()) || t.dy() != qRound(t.dy()))
+        return false;
+    const QRect at = rect.translated(qRound(t.dx()), qRound(t.dy()));
+    if (at.isEmpty() || !device->rect().contains(at))
+        return false;
+    // The pixels under it: one opaque colour, or it is drawn (over a translucent pixel the copy
+    // would not blend as the drawing does).
+    const quint32 under = reinterpret_cast<const quint32*>(device->constScanLine(at.top()))[at.left()];
+    if (qAlpha(under) != 255)
+        return false;
+    static std::vector<quint32> plain_line;
+    plain_line.assign(size_t(at.width()), under);
+    const size_t line_bytes = size_t(at.width()) * sizeof(quint32);
+    for (int y = at.top(); y <= at.bottom(); ++y)
+        if (std::memcmp(reinterpret_cast<const quint32*>(device->constScanLine(y)) + at.left(), plain_line.data(), line_bytes) != 0)
+            return false;
+    drawing_key key;
+    settings(key);
+    for (const quint32 v : {quint32(device->format()), quint32(at.width()), quint32(at.height()), under})
+        key.put(v);
+    auto found = kept.constFind(key.bytes());
+    if (found == kept.constEnd()) {
+        // Drawn as the widget's painter would draw it: on the same pixels, from a painter in the
+        // same state.
+        QImage image(at.size(), device->format());
+        image.fill(under);
+        {
+            QPainter p(&image);
+            p.setPen(painter->pen());
+            p.setBrush(painter->brush());
+            p.setFont(painter->font());
+            p.setRenderHints(painter->renderHints());
+            p.setBackground(painter->background());
+            p.setBackgroundMode(painter->backgroundMode());
+            p.setLayoutDirection(painter->layoutDirection());
+            draw(&p);
+        }
+        if (kept.size() >= most_kept)
+            kept.clear();
+        found = kept.insert(key.bytes(), image);
+    }
+    painter->drawImage(rect.topLeft(), *found);
+    ++copies;
+    return true;
 }
 
 class panel_once_style final : public QProxyStyle {
@@ -108,76 +175,7 @@ public:
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
     }
 
-    mutable long copied = 0;
-
-private:
-    // What `draw` draws in `rect`, copied from a kept image where it is known to be the same;
-    // false where it must be drawn.
-    bool copy_kept(QPainter* painter, const QRect& rect, const std::function<void(drawing_key&)>& settings,
-                   const std::function<void(QPainter*)>& draw) const;
-
-    static constexpr int most_kept = 1024;
-    mutable QHash<QByteArray, QImage> kept_;
 };
-
-bool panel_once_style::copy_kept(QPainter* painter, const QRect& rect, const std::function<void(drawing_key&)>& settings,
-                                 const std::function<void(QPainter*)>& draw) const
-{
-    QPaintEngine* engine = painter->paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
-        || engine->paintDevice()->devType() != QInternal::Image)
-        return false;
-    auto* device = static_cast<QImage*>(engine->paintDevice());
-    if ((device->format() != QImage::Format_RGB32 && device->format() != QImage::Format_ARGB32_Premultiplied)
-        || device->devicePixelRatio() != 1.0 || painter->opacity() != 1.0
-        || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
-    const QTransform t = painter->deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx()) || t.dy() != qRound(t.dy()))
-        return false;
-    const QRect at = rect.translated(qRound(t.dx()), qRound(t.dy()));
-    if (at.isEmpty() || !device->rect().contains(at))
-        return false;
-    // The pixels under it: one opaque colour, or it is drawn (over a translucent pixel the copy
-    // would not blend as the drawing does).
-    const quint32 under = reinterpret_cast<const quint32*>(device->constScanLine(at.top()))[at.left()];
-    if (qAlpha(under) != 255)
-        return false;
-    static std::vector<quint32> plain_line;
-    plain_line.assign(size_t(at.width()), under);
-    const size_t line_bytes = size_t(at.width()) * sizeof(quint32);
-    for (int y = at.top(); y <= at.bottom(); ++y)
-        if (std::memcmp(reinterpret_cast<const quint32*>(device->constScanLine(y)) + at.left(), plain_line.data(), line_bytes) != 0)
-            return false;
-    drawing_key key;
-    settings(key);
-    for (const quint32 v : {quint32(device->format()), quint32(at.width()), quint32(at.height()), under})
-        key.put(v);
-    auto found = kept_.constFind(key.bytes());
-    if (found == kept_.constEnd()) {
-        // Drawn as the widget's painter would draw it: on the same pixels, from a painter in the
-        // same state.
-        QImage image(at.size(), device->format());
-        image.fill(under);
-        {
-            QPainter p(&image);
-            p.setPen(painter->pen());
-            p.setBrush(painter->brush());
-            p.setFont(painter->font());
-            p.setRenderHints(painter->renderHints());
-            p.setBackground(painter->background());
-            p.setBackgroundMode(painter->backgroundMode());
-            p.setLayoutDirection(painter->layoutDirection());
-            draw(&p);
-        }
-        if (kept_.size() >= most_kept)
-            kept_.clear();
-        found = kept_.insert(key.bytes(), image);
-    }
-    painter->drawImage(rect.topLeft(), *found);
-    ++copied;
-    return true;
-}
 
 panel_once_style* shared_style()
 {
@@ -189,22 +187,49 @@ panel_once_style* shared_style()
     return style;
 }
 
+// True when the widget is drawn by the application's own Fusion style with no style sheet.
+bool under_plain_fusion(const QWidget* w)
+{
+    QStyle* app = QApplication::style();
+    return w && app && QString::fromLatin1(app->metaObject()->className()) == u"QFusionStyle" && qApp->styleSheet().isEmpty()
+           && w->styleSheet().isEmpty() && w->style() == app;
+}
+
 }  // namespace
 
 bool draw_panel_once(QWidget* box)
 {
-    QStyle* app = QApplication::style();
-    if (!box || !(qobject_cast<QLineEdit*>(box) || qobject_cast<QLabel*>(box)) || !app
-        || QString::fromLatin1(app->metaObject()->className()) != u"QFusionStyle" || !qApp->styleSheet().isEmpty()
-        || !box->styleSheet().isEmpty() || box->style() != app)
+    if (!(qobject_cast<QLineEdit*>(box) || qobject_cast<QLabel*>(box)) || !under_plain_fusion(box))
         return false;
     box->setStyle(shared_style());
     return true;
 }
 
+void draw_combo_box_once(QPainter& painter, const QStyleOptionComboBox& option, const QComboBox* box)
+{
+    if (under_plain_fusion(box) && option.palette.brush(QPalette::Base).style() == Qt::SolidPattern) {
+        QStyleOptionComboBox at_origin(option);
+        at_origin.rect.moveTopLeft(QPoint(0, 0));
+        const auto key = [&option](drawing_key& k) {
+            for (const quint32 v : {quint32(combo_box_frame), quint32(option.state), quint32(option.direction),
+                                    quint32(option.editable), quint32(option.frame), quint32(option.subControls),
+                                    quint32(option.activeSubControls), quint32(option.currentIcon.cacheKey()),
+                                    quint32(option.currentIcon.cacheKey() >> 32), quint32(option.iconSize.width()),
+                                    quint32(option.iconSize.height()), quint32(option.textAlignment)})
+                k.put(v);
+            k.put(option.currentText);
+            k.put(option.palette);
+        };
+        const auto draw = [&](QPainter* p) { box->style()->drawComplexControl(QStyle::CC_ComboBox, &at_origin, p, box); };
+        if (copy_kept(&painter, option.rect, key, draw))
+            return;
+    }
+    box->style()->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, box);
+}
+
 long copied_panels()
 {
-    return shared_style()->copied;
+    return copies;
 }
 
 }  // namespace qaltin::ui

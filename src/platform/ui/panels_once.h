@@ -19,9 +19,13 @@
 //
 // Only under the application's own Fusion style with no style sheet (of the application or the
 // box): there the box takes a style that hands everything to a Fusion of its own but the panel.
-// Not for combo boxes: a box's change of style makes its list's popup at once, which costs
-// more than its frame's drawing.
+// A combo box does not take that style (its change of style makes its list's popup at once,
+// which costs more than its frame's drawing): its own paint hands its frame and button to
+// `draw_combo_box_once` instead.
 
+class QComboBox;
+class QPainter;
+class QStyleOptionComboBox;
 class QWidget;
 
 namespace qaltin::ui {
@@ -29,6 +33,9 @@ namespace qaltin::ui {
 // Gives a line edit its panel, or a label its text, drawn once; one under another style or a
 // style sheet, or another kind of widget, is left as it is. False when it was left.
 bool draw_panel_once(QWidget* box);
+// A combo box's frame and button (QStyle::CC_ComboBox) for the box's option, drawn once and
+// copied as the panels are, or drawn by the box's style where that cannot be known.
+void draw_combo_box_once(QPainter& painter, const QStyleOptionComboBox& option, const QComboBox* box);
 // How many panels were copied from kept images in the program's run.
 long copied_panels();
 

@@ -4,6 +4,7 @@
 // style sheet, and a widget of another kind, keep their own style.
 
 #include "platform/ui/panels_once.h"
+#include "platform/ui/codelist_combo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -157,6 +158,54 @@ TEST_F(panels_once, every_state_shows_the_pixels_fusion_draws)
         EXPECT_EQ(focused[1], focused[0]) << "focused, gradient " << gradient;
         EXPECT_NE(focused[0], expected) << "the focus is seen";
         EXPECT_EQ(copied.boxes[0]->sizeHint(), drawn.boxes[0]->sizeHint());
+    }
+}
+
+// A code-list box, whose frame and button are drawn once and copied, shows what a plain combo
+// box shows in the same states.
+TEST_F(panels_once, a_code_list_box_shows_the_pixels_of_a_plain_combo_box)
+{
+    const std::function<void(QComboBox*)> states[] = {
+        [](QComboBox*) {},
+        [](QComboBox* c) { c->setCurrentIndex(1); },
+        [](QComboBox* c) { c->setEnabled(false); },
+        [](QComboBox* c) {
+            c->setCurrentIndex(-1);
+            c->setPlaceholderText(QStringLiteral("válasszon"));
+        },
+        [](QComboBox* c) { c->setEditable(false); },
+        [](QComboBox* c) { c->setLayoutDirection(Qt::RightToLeft); },
+    };
+    for (const bool gradient : {false, true}) {
+        QWidget plain, ours;
+        for (QWidget* w : {&plain, &ours}) {
+            auto* rows = new QVBoxLayout(w);
+            for (const auto& state : states) {
+                QComboBox* c = w == &ours ? new listitemcode_combobox(w) : new QComboBox(w);
+                c->setEditable(true);
+                c->addItems({QStringLiteral("Állandóhelyű (mikrohullámú összeköttetés)"), QStringLiteral("Műsorszórás")});
+                state(c);
+                rows->addWidget(c);
+            }
+            QPalette p = w->palette();
+            if (gradient) {
+                QLinearGradient g(0, 0, 300, 300);
+                g.setColorAt(0, QColor(200, 220, 240));
+                g.setColorAt(1, QColor(250, 240, 200));
+                p.setBrush(QPalette::Window, g);
+            } else {
+                p.setColor(QPalette::Window, QColor(240, 240, 240));
+            }
+            w->setPalette(p);
+            w->setAutoFillBackground(true);
+            w->resize(320, 300);
+            w->show();
+        }
+        const long copies = copied_panels();
+        const QImage expected = picture_of(plain);
+        EXPECT_EQ(picture_of(ours), expected) << "first drawn, gradient " << gradient;
+        EXPECT_EQ(picture_of(ours), expected) << "copied, gradient " << gradient;
+        EXPECT_EQ(copied_panels() - copies, gradient ? 0 : 2 * long(std::size(states)));
     }
 }
 
