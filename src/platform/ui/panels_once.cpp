@@ -10,7 +10,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleFactory>
+#include <QToolButton>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 
@@ -45,7 +48,7 @@ private:
     QByteArray key_;
 };
 
-enum drawing_kind : quint32 { line_edit_panel = 1, label_text = 2, combo_box_frame = 3 };
+enum drawing_kind : quint32 { line_edit_panel = 1, label_text = 2, combo_box_frame = 3, button_panel = 4 };
 
 // A number for each font drawn with, in the order first drawn.
 quint32 font_number(const QFont& font)
@@ -62,8 +65,11 @@ long copies = 0;
 bool copy_kept(QPainter* painter, const QRect& rect, const std::function<void(drawing_key&)>& settings,
                const std::function<void(QPainter*)>& draw)
 {
-    static constexpr int most_kept = 1024;
+    // The images kept, at most a few megabytes of them: a window resized over and over shows
+    // its boxes in ever other sizes, and the oldest are let go all at once.
+    static constexpr qsizetype most_bytes = 8 * 1024 * 1024;
     static QHash<QByteArray, QImage> kept;
+    static qsizetype kept_bytes = 0;
     QPaintEngine* engine = painter->paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
         || engine->paintDevice()->devType() != QInternal::Image)
@@ -77,8 +83,8 @@ bool copy_kept(QPainter* painter, const QRect& rect, const std::function<void(dr
     if (t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx()) || t.dy() != qRound(t.dy()))
         return false;
     const QRect at = rect.translated(qRound(t.dx()), qRound(t.dy()));
-    if (at.isEmpty() || !device->rect().contains(at))
-        return false;
+    if (at.isEmpty() || !device->rect().contains(at) || qsizetype(at.width()) * at.height() * 4 > most_bytes / 64)
+        return false;  // a large one is drawn: it would crowd out the small ones kept
     // The pixels under it: one opaque colour, or it is drawn (over a translucent pixel the copy
     // would not blend as the drawing does).
     const quint32 under = reinterpret_cast<const quint32*>(device->constScanLine(at.top()))[at.left()];
@@ -111,8 +117,11 @@ bool copy_kept(QPainter* painter, const QRect& rect, const std::function<void(dr
             p.setLayoutDirection(painter->layoutDirection());
             draw(&p);
         }
-        if (kept.size() >= most_kept)
+        if (kept_bytes + image.sizeInBytes() > most_bytes) {
             kept.clear();
+            kept_bytes = 0;
+        }
+        kept_bytes += image.sizeInBytes();
         found = kept.insert(key.bytes(), image);
     }
     painter->drawImage(rect.topLeft(), *found);
@@ -140,6 +149,29 @@ public:
                 k.put(frame->palette);
             };
             const auto draw = [&](QPainter* p) { QProxyStyle::drawPrimitive(element, &at_origin, p, widget); };
+            if (copy_kept(painter, option->rect, key, draw))
+                return;
+        }
+        // A push or tool button's panel, by its features when it has them.
+        if (element == PE_PanelButtonCommand && (qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget))) {
+            const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+            const auto draw = [&](QPainter* p) {
+                if (button) {
+                    QStyleOptionButton at_origin(*button);
+                    at_origin.rect.moveTopLeft(QPoint(0, 0));
+                    QProxyStyle::drawPrimitive(element, &at_origin, p, widget);
+                } else {
+                    QStyleOption at_origin(*option);
+                    at_origin.rect.moveTopLeft(QPoint(0, 0));
+                    QProxyStyle::drawPrimitive(element, &at_origin, p, widget);
+                }
+            };
+            const auto key = [&](drawing_key& k) {
+                for (const quint32 v : {quint32(button_panel), quint32(option->type), quint32(option->version), quint32(option->state),
+                                        quint32(option->direction), button ? quint32(button->features) : 0u})
+                    k.put(v);
+                k.put(option->palette);
+            };
             if (copy_kept(painter, option->rect, key, draw))
                 return;
         }
@@ -199,7 +231,9 @@ bool under_plain_fusion(const QWidget* w)
 
 bool draw_panel_once(QWidget* box)
 {
-    if (!(qobject_cast<QLineEdit*>(box) || qobject_cast<QLabel*>(box)) || !under_plain_fusion(box))
+    if (!(qobject_cast<QLineEdit*>(box) || qobject_cast<QLabel*>(box) || qobject_cast<QPushButton*>(box)
+          || qobject_cast<QToolButton*>(box))
+        || !under_plain_fusion(box))
         return false;
     box->setStyle(shared_style());
     return true;

@@ -1,6 +1,6 @@
 #pragma once
-// Line edits whose panels (the base and the frame around it) and labels whose texts are drawn
-// once and copied.
+// Line edits whose panels (the base and the frame around it), push and tool buttons whose
+// panels and labels whose texts are drawn once and copied.
 //
 // Fusion draws a line edit's frame as an anti-aliased rounded outline with an inner shadow
 // line, through the raster engine's cosmetic stroker, which hands each pixel of a line drawn
@@ -30,8 +30,9 @@ class QWidget;
 
 namespace qaltin::ui {
 
-// Gives a line edit its panel, or a label its text, drawn once; one under another style or a
-// style sheet, or another kind of widget, is left as it is. False when it was left.
+// Gives a line edit or a push or tool button its panel, or a label its text, drawn once; one
+// under another style or a style sheet, or another kind of widget, is left as it is. False
+// when it was left.
 bool draw_panel_once(QWidget* box);
 // A combo box's frame and button (QStyle::CC_ComboBox) for the box's option, drawn once and
 // copied as the panels are, or drawn by the box's style where that cannot be known.

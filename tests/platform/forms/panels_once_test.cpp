@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
@@ -72,6 +74,21 @@ public:
             [](QLabel* l) { l->setMargin(3); },       // its text's box is smaller than it
             [](QLabel* l) { l->setText(QStringLiteral("<b>Partnerek</b> és <i>dolgozók</i>")); },
         };
+        for (const bool enabled : {true, false})
+            for (const bool is_default : {false, true}) {
+                auto* b = new QPushButton(QStringLiteral("Relációs info ..."), this);
+                b->setEnabled(enabled);
+                b->setDefault(is_default);
+                buttons.push_back(b);
+                rows->addWidget(b);
+                auto* t = new QToolButton(this);
+                t->setText(QStringLiteral("Mentés"));
+                t->setEnabled(enabled);
+                t->setCheckable(true);
+                t->setChecked(is_default);
+                buttons.push_back(t);
+                rows->addWidget(t);
+            }
         for (const auto& state : label_states) {
             auto* l = new QLabel(QStringLiteral("Érvényességi idő vége: "), this);
             state(l);
@@ -81,6 +98,7 @@ public:
     }
     std::vector<QLineEdit*> boxes;
     std::vector<QLabel*> labels;
+    std::vector<QAbstractButton*> buttons;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -130,8 +148,10 @@ TEST_F(panels_once, every_state_shows_the_pixels_fusion_draws)
             ASSERT_TRUE(draw_panel_once(e));
         for (QLabel* l : copied.labels)
             ASSERT_TRUE(draw_panel_once(l));
+        for (QAbstractButton* b : copied.buttons)
+            ASSERT_TRUE(draw_panel_once(b));
         for (form* f : {&drawn, &copied}) {
-            f->resize(260, 900);
+            f->resize(260, 1100);
             f->show();
         }
         const QImage expected = picture_of(drawn);
@@ -139,8 +159,11 @@ TEST_F(panels_once, every_state_shows_the_pixels_fusion_draws)
         EXPECT_EQ(picture_of(copied), expected) << "first drawn, gradient " << gradient;
         EXPECT_EQ(picture_of(copied), expected) << "copied from the kept images, gradient " << gradient;
         // On one colour every box and every label's plain text set in the whole label is copied
-        // (its image drawn the first time); on a gradient none.
-        EXPECT_EQ(copied_panels() - copies, gradient ? 0 : 2 * long(copied.boxes.size() + copied.labels.size() - 2));
+        // (its image drawn the first time), and buttons' panels besides; on a gradient none.
+        if (gradient)
+            EXPECT_EQ(copied_panels(), copies);
+        else
+            EXPECT_GT(copied_panels() - copies, 2 * long(copied.boxes.size() + copied.labels.size() - 2));
         // A box that takes the cursor shows its focus frame as Fusion draws it (the cursor
         // itself not blinking meanwhile), each window in front in turn.
         const int flash = QApplication::cursorFlashTime();

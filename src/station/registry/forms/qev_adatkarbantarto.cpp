@@ -82,7 +82,7 @@ action_button* command_button(QWidget* parent, const char* name, const char* ico
     return b;
 }
 
-// The boxes and labels of a part of the window draw their panels and texts once and copy them
+// The boxes, buttons and labels of a part of the window draw their panels and texts once and copy them
 // (see ui::draw_panel_once); a code list's own edit is drawn by its box, whose panel it is.
 void panels_drawn_once(QWidget* part)
 {
@@ -91,6 +91,8 @@ void panels_drawn_once(QWidget* part)
             ui::draw_panel_once(e);
     for (QLabel* l : part->findChildren<QLabel*>())
         ui::draw_panel_once(l);
+    for (QAbstractButton* b : part->findChildren<QAbstractButton*>())
+        ui::draw_panel_once(b);
 }
 
 }  // namespace
