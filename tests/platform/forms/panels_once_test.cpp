@@ -123,6 +123,15 @@ QImage picture_of(QWidget& w)
     return w.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// The window's picture with the window in front, so that two windows compared show the same
+// focus whether or not the platform activates a window as it is shown.
+QImage picture_in_front(QWidget& w)
+{
+    w.activateWindow();
+    (void)QTest::qWaitForWindowActive(&w);
+    return picture_of(w);
+}
+
 class panels_once : public ::testing::Test {
 protected:
     void SetUp() override
@@ -131,13 +140,17 @@ protected:
             app_style_ = QApplication::style()->name();
             QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         }
+        flash_ = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);  // a focused box's cursor shown alike in every picture
     }
     void TearDown() override
     {
+        QApplication::setCursorFlashTime(flash_);
         if (!app_style_.isEmpty())
             QApplication::setStyle(QStyleFactory::create(app_style_));
     }
     QString app_style_;
+    int flash_ = 0;
 };
 
 TEST_F(panels_once, every_state_shows_the_pixels_fusion_draws)
@@ -154,10 +167,10 @@ TEST_F(panels_once, every_state_shows_the_pixels_fusion_draws)
             f->resize(260, 1100);
             f->show();
         }
-        const QImage expected = picture_of(drawn);
+        const QImage expected = picture_in_front(drawn);
         const long copies = copied_panels();
-        EXPECT_EQ(picture_of(copied), expected) << "first drawn, gradient " << gradient;
-        EXPECT_EQ(picture_of(copied), expected) << "copied from the kept images, gradient " << gradient;
+        EXPECT_EQ(picture_in_front(copied), expected) << "first drawn, gradient " << gradient;
+        EXPECT_EQ(picture_in_front(copied), expected) << "copied from the kept images, gradient " << gradient;
         // On one colour every box and every label's plain text set in the whole label is copied
         // (its image drawn the first time), and buttons' panels besides; on a gradient none.
         if (gradient)
@@ -166,8 +179,6 @@ TEST_F(panels_once, every_state_shows_the_pixels_fusion_draws)
             EXPECT_GT(copied_panels() - copies, 2 * long(copied.boxes.size() + copied.labels.size() - 2));
         // A box that takes the cursor shows its focus frame as Fusion draws it (the cursor
         // itself not blinking meanwhile), each window in front in turn.
-        const int flash = QApplication::cursorFlashTime();
-        QApplication::setCursorFlashTime(0);
         QImage focused[2];
         for (form* f : {&drawn, &copied}) {
             f->activateWindow();
@@ -177,7 +188,6 @@ TEST_F(panels_once, every_state_shows_the_pixels_fusion_draws)
             ASSERT_TRUE(f->boxes[2]->hasFocus());
             focused[f == &copied] = picture_of(*f);
         }
-        QApplication::setCursorFlashTime(flash);
         EXPECT_EQ(focused[1], focused[0]) << "focused, gradient " << gradient;
         EXPECT_NE(focused[0], expected) << "the focus is seen";
         EXPECT_EQ(copied.boxes[0]->sizeHint(), drawn.boxes[0]->sizeHint());
@@ -224,6 +234,13 @@ TEST_F(panels_once, a_code_list_box_shows_the_pixels_of_a_plain_combo_box)
             w->resize(320, 300);
             w->show();
         }
+        // Both windows behind a third, whether or not the platform activates a window as it is
+        // shown: a code list selects its text as it takes the focus, which a plain box does not.
+        QWidget in_front;
+        in_front.resize(10, 10);
+        in_front.show();
+        in_front.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&in_front));
         const long copies = copied_panels();
         const QImage expected = picture_of(plain);
         EXPECT_EQ(picture_of(ours), expected) << "first drawn, gradient " << gradient;
