@@ -497,3 +497,25 @@ TEST(qav_hal_tajekoztatas, a_missing_notice_table_is_told_in_the_editors_words)
                                              "csatlakozó tábla/táblák.\nEzért most nem folytatom.")));
     }
 }
+
+// The substitute address's opening hours that cannot be read: the box says why under its own
+// words, and the notice does not open without them.
+TEST(qav_hal_tajekoztatas, unreadable_opening_hours_are_told_with_the_reason)
+{
+    notices t;
+    const qint64 id = t.put("hal_tajekoztatas", {{"id_halozat", t.h}, {"datum_tol", QDate(2026, 1, 5)}, {"ido_tol", "08:00:00"},
+                                                 {"datum_ig", QDate(2026, 1, 9)}, {"ido_ig", "16:00:00"}, {"akadalytip", "Tervezett"},
+                                                 {"akadalyoka", "x"}, {"kiterjedes", "y"}, {"tajmod", "z"}});
+    t.put("hal_tajekoztatas_helyettes", {{"id_haltaj", id}, {"helysitett", true}, {"tipus", "hal_allandohely"}, {"id_tipus", t.office}});
+    const qint64 cim = t.put("cim", {{"id_irszam", t.pc}, {"uhsz", QStringLiteral("Első utca 1.")}});
+    t.put("idokoz", {{"id_cim", cim}, {"kod_hetnap", "2"}, {"start_oo", 9}, {"stop_oo", 11}});
+    t.put("hal_tajekoztatas_helyettes", {{"id_haltaj", id}, {"helysito", true}, {"tipus", "cim"}, {"id_tipus", cim}});
+    ASSERT_TRUE(t.db.exec(QStringLiteral("ALTER TABLE hetnap RENAME COLUMN nap_xml TO nap_xml_el")));
+    t.rec.clear();
+    // The window does not open without them (-15).
+    t.edit({QStringLiteral("1"), qav_mode_modrec, int(id)}, -15);
+    EXPECT_TRUE(t.rec.saw(QStringLiteral("Nem sikerült beolvasni a tájékoztatás egyéb címének nyitvatartását.\r\n"
+                                         "Adatbázis-hiba: Az adatbázis táblájából hiányzik a(z) h.nap_xml mező.")))
+        << (t.rec.messages().isEmpty() ? std::string("no box") : t.rec.messages().last().text.toStdString());
+    EXPECT_EQ(t.n(QStringLiteral("SELECT count(*) FROM idokoz WHERE id_cim = ?"), {cim}), 1);
+}
