@@ -17,18 +17,22 @@ const QStringList& calibration_fields()
 
 std::optional<calibration_browser> calibration_browser::open(const QString& mappicdir)
 {
-    const auto not_found = [] {
-        ui::status(QStringLiteral("Nem található mappich.dbf állomány!"), 2000, true);
+    QString why;
+    const auto not_found = [&why] {
+        ui::status(QStringLiteral("Nem található mappich.dbf állomány!") + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
+                   2000, true);
         return std::nullopt;
     };
-    std::optional<db::database> db = open_with_table(mappicdir, QStringLiteral("mappich"));
+    std::optional<db::database> db = open_with_table(mappicdir, QStringLiteral("mappich"), &why);
     if (!db)
         return not_found();
     result<QList<QVariantList>> rows = db::read_all(
         *db, QStringLiteral("SELECT rowid, ") + calibration_fields().join(QStringLiteral(", ")) +
                  QStringLiteral(" FROM mappich ORDER BY mph_kod, rowid"));
-    if (!rows)
+    if (!rows) {
+        why = rows.error();
         return not_found();
+    }
     calibration_browser b;
     b.db_ = std::move(*db);
     const db::table_def& def = *mappic_catalogue().table(QStringLiteral("mappich"));
