@@ -2,6 +2,7 @@
 
 #include "maps/layers/map_data.h"
 #include "platform/db/field_rules.h"
+#include "platform/db/engine_text.h"
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
 
@@ -19,7 +20,8 @@ std::optional<calibration_browser> calibration_browser::open(const QString& mapp
 {
     QString why;
     const auto not_found = [&why] {
-        ui::status(QStringLiteral("Nem található mappich.dbf állomány!") + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
+        ui::status(QStringLiteral("Nem található mappich.dbf állomány!")
+                       + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + db::with_engine_cause(why)),
                    2000, true);
         return std::nullopt;
     };

@@ -1,6 +1,7 @@
 #include "maps/layers/pictures.h"
 
 #include "maps/layers/map_data.h"
+#include "platform/db/engine_text.h"
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "platform/system_error.h"
@@ -28,7 +29,8 @@ std::optional<QList<picture_row>> read_mappich(const QString& mappicdir)
     QString why;
     std::optional<db::database> db = open_with_table(mappicdir, QStringLiteral("mappich"), &why);
     if (!db) {
-        ui::status(QStringLiteral("Nem található mappich.dbf állomány!") + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
+        ui::status(QStringLiteral("Nem található mappich.dbf állomány!")
+                       + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + db::with_engine_cause(why)),
                    2000, true);
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "maps/layers/map_data.h"
 #include "platform/db/database.h"
+#include "platform/db/engine_text.h"
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
 
@@ -25,7 +26,8 @@ QString missing_table_text(const QString& mapdir, const char* file)
 // A file that is there but cannot be opened says why on the next line (`why`).
 void missing_table(const QString& mapdir, const char* file, const QString& why = QString())
 {
-    ui::status(missing_table_text(mapdir, file) + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why), 1000, true);
+    ui::status(missing_table_text(mapdir, file) + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + db::with_engine_cause(why)), 1000,
+               true);
 }
 
 // The upper-left corner of a text at `at` as the canvas's baseline position.
@@ -169,7 +171,7 @@ int ukonthtoscr(layer_target& t, const mapsetup& settings)
     if (!db || !db->table_exists(QStringLiteral("ukont"))) {
         ui::bell();
         ui::status(QStringLiteral("Ukonth.dbf vagy Ukont.dbf állományok nem nyithatók!!!")
-                       + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
+                       + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + db::with_engine_cause(why)),
                    1000);
         return 0;
     }

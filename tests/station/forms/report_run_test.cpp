@@ -28,6 +28,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -348,14 +350,23 @@ TEST_F(ReportRun, AReportFolderOrTableThatCannotBeMadeSaysWhy)
     auto run_db = report_database::create(dir.path() + QStringLiteral("/tmp/qevreport/"));
     ASSERT_TRUE(run_db);
     ASSERT_TRUE(run_db->db().set_busy_timeout(0));
-    auto other = db::database::open(db::container_path(run_db->dir(), QStringLiteral("qevreport")), db::database::mode::existing);
-    ASSERT_TRUE(other.ok()) << other.error().toStdString();
-    ASSERT_TRUE(other->exec(QStringLiteral("BEGIN EXCLUSIVE")).ok());
-    const outcome made = run_db->create_table(QStringLiteral("tmprep_halpid"), QStringLiteral("halozatid INTEGER"));
-    ASSERT_FALSE(made.ok());
-    EXPECT_TRUE(made.error().contains(QStringLiteral("Az adatbázist egy másik program használja (zárolja)"))) << made.error().toStdString();
-    EXPECT_FALSE(made.error().contains(QLatin1String("locked"))) << made.error().toStdString();
-    ASSERT_TRUE(other->exec(QStringLiteral("ROLLBACK")).ok());
+    {
+        // Another program's connection holds the file's write lock.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other_program"));
+        other.setDatabaseName(db::container_path(run_db->dir(), QStringLiteral("qevreport")));
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        const outcome made = run_db->create_table(QStringLiteral("tmprep_halpid"), QStringLiteral("halozatid INTEGER"));
+        ASSERT_FALSE(made.ok());
+        EXPECT_TRUE(made.error().contains(QStringLiteral("Az adatbázist egy másik program használja (zárolja)"))) << made.error().toStdString();
+        EXPECT_FALSE(made.error().contains(QLatin1String("locked"))) << made.error().toStdString();
+        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+        lock = QSqlQuery();
+        other.close();
+        other = QSqlDatabase();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other_program"));
     // Let go, the same table is made.
     EXPECT_TRUE(run_db->create_table(QStringLiteral("tmprep_halpid"), QStringLiteral("halozatid INTEGER")).ok());
 }
