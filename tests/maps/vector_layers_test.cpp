@@ -171,19 +171,11 @@ TEST(line_layers, missing_tables_are_told_and_skipped)
     EXPECT_TRUE(rec.statuses()[2].endsWith(QStringLiteral(" CITY.DBF adatállomány!")));
     EXPECT_TRUE(c.lines.isEmpty());
     EXPECT_TRUE(c.texts.isEmpty());
-}
 
-TEST(line_layers, a_map_file_that_is_there_but_cannot_be_opened_says_why)
-{
-    // A file that is no database is not a missing table: the status says why on its next line.
-    QTemporaryDir mapdir;
-    ASSERT_TRUE(qaltin::testing::write_file(db::directory_tables_path(mapdir.path()), QByteArray(4096, 'x')));
-    mapsetup s;
-    s.maporszag = 1;
-    recording_canvas c;
-    const map_view v = test_view();
-    layer_target t{c, v, mapdir.path(), {}};
-    ui::message_recorder rec;
+    // A file that is there but is no database is not a missing table: the status says why on
+    // its next line, in Hungarian.
+    ASSERT_TRUE(qaltin::testing::write_file(db::directory_tables_path(empty.path()), QByteArray(4096, 'x')));
+    rec.clear();
     EXPECT_EQ(konthdbf_to_scr(t, s), 0);
     EXPECT_EQ(ukonthtoscr(t, s), 0);
     ASSERT_EQ(rec.statuses().size(), 2);

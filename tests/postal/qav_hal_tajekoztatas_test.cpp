@@ -54,6 +54,15 @@ struct notices : qav_edit_program {
         ASSERT_TRUE(qav_timedef_beallitas(&e.nyitvatartas, {8, 0, 12, 0}, {QStringLiteral("1")}));
     }
     qint64 n(const QString& sql, const QVariantList& binds = {}) const { return count(sql, binds); }
+    // A stored notice of the network that closes the post office; its id.
+    qint64 stored_notice() const
+    {
+        const qint64 id = put("hal_tajekoztatas", {{"id_halozat", h}, {"datum_tol", QDate(2026, 1, 5)}, {"ido_tol", "08:00:00"},
+                                                   {"datum_ig", QDate(2026, 1, 9)}, {"ido_ig", "16:00:00"}, {"akadalytip", "Tervezett"},
+                                                   {"akadalyoka", "x"}, {"kiterjedes", "y"}, {"tajmod", "z"}});
+        put("hal_tajekoztatas_helyettes", {{"id_haltaj", id}, {"helysitett", true}, {"tipus", "hal_allandohely"}, {"id_tipus", office}});
+        return id;
+    }
 };
 
 TEST(qav_hal_tajekoztatas, checks_of_a_new_notice_in_their_order)
@@ -245,10 +254,7 @@ TEST(qav_hal_tajekoztatas, continuation_gives_each_notice_its_own_address)
 TEST(qav_hal_tajekoztatas, every_substitute_address_keeps_its_own_on_the_rewrite)
 {
     notices t;
-    const qint64 id = t.put("hal_tajekoztatas", {{"id_halozat", t.h}, {"datum_tol", QDate(2026, 1, 5)}, {"ido_tol", "08:00:00"},
-                                                 {"datum_ig", QDate(2026, 1, 9)}, {"ido_ig", "16:00:00"}, {"akadalytip", "Tervezett"},
-                                                 {"akadalyoka", "x"}, {"kiterjedes", "y"}, {"tajmod", "z"}});
-    t.put("hal_tajekoztatas_helyettes", {{"id_haltaj", id}, {"helysitett", true}, {"tipus", "hal_allandohely"}, {"id_tipus", t.office}});
+    const qint64 id = t.stored_notice();
     QList<qint64> cims;
     for (const char* street : {"Első utca 1.", "Második utca 2."}) {
         cims << t.put("cim", {{"id_irszam", t.pc}, {"uhsz", QString::fromUtf8(street)}});
@@ -503,10 +509,7 @@ TEST(qav_hal_tajekoztatas, a_missing_notice_table_is_told_in_the_editors_words)
 TEST(qav_hal_tajekoztatas, unreadable_opening_hours_are_told_with_the_reason)
 {
     notices t;
-    const qint64 id = t.put("hal_tajekoztatas", {{"id_halozat", t.h}, {"datum_tol", QDate(2026, 1, 5)}, {"ido_tol", "08:00:00"},
-                                                 {"datum_ig", QDate(2026, 1, 9)}, {"ido_ig", "16:00:00"}, {"akadalytip", "Tervezett"},
-                                                 {"akadalyoka", "x"}, {"kiterjedes", "y"}, {"tajmod", "z"}});
-    t.put("hal_tajekoztatas_helyettes", {{"id_haltaj", id}, {"helysitett", true}, {"tipus", "hal_allandohely"}, {"id_tipus", t.office}});
+    const qint64 id = t.stored_notice();
     const qint64 cim = t.put("cim", {{"id_irszam", t.pc}, {"uhsz", QStringLiteral("Első utca 1.")}});
     t.put("idokoz", {{"id_cim", cim}, {"kod_hetnap", "2"}, {"start_oo", 9}, {"stop_oo", 11}});
     t.put("hal_tajekoztatas_helyettes", {{"id_haltaj", id}, {"helysito", true}, {"tipus", "cim"}, {"id_tipus", cim}});
