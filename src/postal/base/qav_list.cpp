@@ -13,12 +13,15 @@
 #include "platform/db/statement_error.h"
 #include "platform/file_sync.h"
 #include "platform/message.h"
+#include "platform/system_error.h"
 #include "platform/text/text.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <cerrno>
 
 namespace qaltin::postal {
 
@@ -198,7 +201,7 @@ int qav_list::run_query(const QVariantList& extra_binds, const QString& extra_wh
     };
     const QString file = qav_dbc_file(env_);
     if (!QFileInfo::exists(file))
-        return failed(QString());
+        return failed(QDir::toNativeSeparators(file) + QStringLiteral(": ") + platform::system_error_text(ENOENT));
     // The postal database is read through the work file's connection, so that the rows go
     // from one table into the other without passing through the program.
     if (auto attached = work_.exec(QStringLiteral("ATTACH DATABASE ? AS qav"), {file}); !attached)
