@@ -485,6 +485,16 @@ TEST(dat_cpconvert_tool, converts_with_the_full_tables_and_keeps_the_original_on
     EXPECT_EQ(qaltin::testing::read_file(upa), converted);
     EXPECT_TRUE(rec.saw(QDir::toNativeSeparators(upa)));
     EXPECT_FALSE(QFileInfo::exists(part));
+
+    // A directory under the copy's name: the reason in Hungarian, the original as it was.
+    ASSERT_TRUE(QDir().mkdir(part));
+    rec.clear();
+    EXPECT_TRUE(dat_cpconvert(r).isEmpty());
+    EXPECT_EQ(qaltin::testing::read_file(upa), converted);
+    EXPECT_TRUE(rec.saw(QStringLiteral("A(z) %1 nem konvertálható, változatlan maradt: %2")
+                            .arg(QDir::toNativeSeparators(upa), platform::system_error_text(EISDIR))))
+        << (rec.messages().isEmpty() ? std::string("no box") : rec.messages().last().text.toStdString());
+    EXPECT_TRUE(QDir().rmdir(part));
 }
 
 // ---- an import killed mid-way ----

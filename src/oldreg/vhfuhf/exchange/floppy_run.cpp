@@ -164,7 +164,7 @@ bool importer::read_file(dat_file file, floppy_import_result& result)
     const bool opened = in.open(QIODevice::ReadOnly);
     const QByteArray all = opened ? in.readAll() : QByteArray();
     if (!opened || in.error() != QFileDevice::NoError) {
-        ui::message(u8(t.open_failed) + crlf + in.errorString(), ui::msg_warning, title_warning);
+        ui::message(u8(t.open_failed) + crlf + platform::file_error_text(in), ui::msg_warning, title_warning);
         return true;
     }
     in.close();
