@@ -249,7 +249,7 @@ int urhallomasfreki::read_from_dbf(const alias_arg& alias, qint64 station)
     return 1;
 }
 
-int urhallomasfreki::write_to_dbf(table_transaction& tx, const alias_arg& alias, qint64 station)
+int urhallomasfreki::write_to_dbf(table_transaction& tx, const alias_arg& alias, qint64 station, QString* why)
 {
     bool wrong = false;
     work_area* a = resolve_alias(alias, wrong);
@@ -257,8 +257,11 @@ int urhallomasfreki::write_to_dbf(table_transaction& tx, const alias_arg& alias,
         wrong_alias(false);
         return -1;
     }
-    auto failed = [](const outcome& o) {
-        ui::message(o.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+    auto failed = [why](const outcome& o) {
+        if (why)
+            *why = o.error();
+        else
+            ui::message(o.error(), ui::msg_warning, QStringLiteral("Figyelem"));
         return 0;
     };
     table_image& img = a->image();

@@ -112,8 +112,9 @@ public:
     int read_from_dbf(const alias_arg& alias, qint64 station);
     // Brings the station's rows in line with the list: rows not listed (or listed with the
     // marker 3) are marked today/3 and deleted, listed pairs overwritten or appended.
-    // 1 done, -1 an alias of a wrong type, 0 a write failed (its message shown).
-    int write_to_dbf(table_transaction& tx, const alias_arg& alias, qint64 station);
+    // 1 done, -1 an alias of a wrong type, 0 a write failed: its message shown, or, when
+    // `why` is given, its reason put there for the caller's own message.
+    int write_to_dbf(table_transaction& tx, const alias_arg& alias, qint64 station, QString* why = nullptr);
     bool osszehasonlitas(const urhallomasfreki& other) const;
 };
 

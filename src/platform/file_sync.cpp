@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,6 +37,23 @@ int synced(int fd)
 
 }  // namespace
 
+outcome make_path(const QString& dir)
+{
+    if (dir.trimmed().isEmpty())
+        return outcome::failure(QStringLiteral("Nincs megadva a könyvtár."));
+    std::error_code ec;
+    const std::filesystem::path p(QFile::encodeName(QDir::cleanPath(dir)).constData());
+    if (std::filesystem::is_directory(p, ec))
+        return {};
+    std::filesystem::create_directories(p, ec);
+    if (ec)  // a file that stands under the name is a member that is no directory
+        return outcome::failure(reason(ec.value() == EEXIST ? ENOTDIR : ec.value()));
+    // A member of the path that is a file answers no code on some systems.
+    if (!std::filesystem::is_directory(p, ec))
+        return outcome::failure(reason(ec ? ec.value() : ENOTDIR));
+    return {};
+}
+
 int write_all(int fd, const char* data, qsizetype size)
 {
     while (size > 0) {
@@ -55,7 +74,7 @@ outcome sync_file(QFileDevice& file)
     if (!file.isOpen() || file.handle() < 0)
         return outcome::failure(QStringLiteral("A fájl nincs nyitva, nem írható ki a lemezre: %1").arg(shown));
     if (!file.flush())
-        return outcome::failure(QStringLiteral("A fájl nem írható ki a lemezre: %1\n%2").arg(shown, file.errorString()));
+        return outcome::failure(QStringLiteral("A fájl nem írható ki a lemezre: %1\n%2").arg(shown, file_error_text(file)));
     if (const int err = synced(file.handle()); err != 0)
         return outcome::failure(QStringLiteral("A fájl nem írható ki a lemezre: %1\n%2").arg(shown, reason(err)));
     return {};
@@ -66,7 +85,7 @@ outcome sync_file(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return outcome::failure(QStringLiteral("A fájl nem írható ki a lemezre: %1\n%2")
-                                    .arg(QDir::toNativeSeparators(path), f.errorString()));
+                                    .arg(QDir::toNativeSeparators(path), file_error_text(f)));
     return sync_file(f);
 }
 
@@ -86,6 +105,33 @@ outcome sync_directory(const QString& dir)
 outcome sync_directory_of(const QString& file_path)
 {
     return sync_directory(QFileInfo(file_path).absolutePath());
+}
+
+copy_result copy_whole(const QString& from, const QString& to)
+{
+    const QString part = to + QStringLiteral(".part");
+    const std::filesystem::path source(QFile::encodeName(from).constData()), fresh(QFile::encodeName(part).constData()),
+        target(QFile::encodeName(to).constData());
+    std::error_code ec;
+    const auto failed = [&](copy_step step, const QString& why) {
+        std::error_code ignored;
+        std::filesystem::remove(fresh, ignored);
+        return copy_result{step, why};
+    };
+    // The library copies a directory's name without a word: it is no file to copy.
+    if (std::filesystem::is_directory(source, ec))
+        return failed(copy_step::copy, reason(EISDIR));
+    std::filesystem::copy_file(source, fresh, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec)
+        return failed(copy_step::copy, reason(ec.value()));
+    if (const outcome synced = sync_file(part); !synced)
+        return failed(copy_step::sync, synced.error());
+    std::filesystem::rename(fresh, target, ec);
+    if (ec)
+        return failed(copy_step::rename, reason(ec.value()));
+    if (const outcome synced = sync_directory_of(to); !synced)
+        return copy_result{copy_step::sync, synced.error()};
+    return {};
 }
 
 replace_result replace_files(const QList<replaced_file>& files)

@@ -26,6 +26,24 @@ outcome sync_directory(const QString& dir);
 // The directory that holds the file.
 outcome sync_directory_of(const QString& file_path);
 
+// Makes the directory and every missing one above it; the failure's reason in Hungarian (a
+// path of which a member is a file, a missing right, a read-only disk), told from the
+// system's code. An empty path is refused.
+outcome make_path(const QString& dir);
+
+// A copy of a file laid down whole under `to`: copied beside it as `to`.part, put on the disk,
+// then given the name in one step (an older file of the name gives way to it), and the
+// directory's new entry put on the disk. A copy cut off never stands under `to`: after a
+// failure `to` is as it was and `to`.part is gone. The answer says which step failed and why
+// (in Hungarian, told from the system's code).
+enum class copy_step { none, copy, sync, rename };
+struct [[nodiscard]] copy_result {
+    copy_step failed = copy_step::none;
+    QString why;
+    explicit operator bool() const { return failed == copy_step::none; }
+};
+copy_result copy_whole(const QString& from, const QString& to);
+
 // A set of files written whole beside their old ones, each under a name of its own (`fresh`),
 // put in the places of the old ones (`target`) all together or not at all: the old ones step
 // aside (to `aside`) first and come back when a new one cannot take its name; the aside

@@ -1,5 +1,8 @@
 #include "platform/system_error.h"
 
+#include <QFileDevice>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 
@@ -60,6 +63,17 @@ QString system_error_text(int error)
     if (sentence == nullptr)
         return QStringLiteral("Rendszerhiba (%1. kód): %2").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
     return QString::fromUtf8(sentence);
+}
+
+QString file_error_text(const QFileDevice& file)
+{
+    const int error = errno;
+    if (!file.fileName().isEmpty() && QFileInfo(file.fileName()).isDir())
+        return system_error_text(EISDIR);
+    // A write cut short (a full disk, a file at its size limit) leaves no error on the file,
+    // only the system's code of the call that failed; without a code the file's own words
+    // would be English, so the sentence of no reason stands in their place.
+    return system_error_text(error);
 }
 
 }  // namespace qaltin::platform

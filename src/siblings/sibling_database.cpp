@@ -7,6 +7,7 @@
 
 #include "platform/db/alias_registry.h"
 #include "platform/db/database.h"
+#include "platform/file_sync.h"
 #include "platform/message.h"
 
 #include <QDir>
@@ -221,11 +222,12 @@ radiokornyezet routine_view(const sibling_family& f, const shell::qum_arg& arg)
     return view;
 }
 
-void directory_message(const QString& dir)
+void directory_message(const QString& dir, const QString& why)
 {
     ui::message(QStringLiteral("Nem tudtam létrehozni a(z)") + str_crlf + QDir::toNativeSeparators(dir)
                     + QStringLiteral(" könyvtárat!") + str_crlf
-                    + QStringLiteral("Kérem ellenőrizze, hogy jól adta-e meg az útvonalat vagy nem system könyvtárat adott-e meg!"),
+                    + QStringLiteral("Kérem ellenőrizze, hogy jól adta-e meg az útvonalat vagy nem system könyvtárat adott-e meg!")
+                    + str_crlf + why,
                 ui::msg_warning, figyelem);
 }
 
@@ -233,14 +235,15 @@ int open_family(const sibling_family& f, const radiokornyezet& view, const QStri
 {
     for (const auto& [member, code] : f.made_dirs) {
         const QString dir = view.dir_path(view.*member);
-        if (dir.isEmpty() || !QDir().mkpath(dir)) {
+        if (const outcome made = platform::make_path(dir); !made) {
             if (code == f.made_dirs.first().second)
                 ui::message(QStringLiteral("Nem tudtam létrehozni az adatbázist tartalmazó könyvtárat!") + str_crlf
                                 + QStringLiteral("Kérem ellenőrizze, hogy jól adta-e meg az útvonalat vagy nem system "
-                                                 "könyvtárat adott-e meg!"),
+                                                 "könyvtárat adott-e meg!")
+                                + str_crlf + made.error(),
                             ui::msg_warning, figyelem);
             else
-                directory_message(view.*member);
+                directory_message(view.*member, made.error());
             return -code;
         }
     }

@@ -128,20 +128,37 @@ TEST(pictures, an_image_is_loaded_once_moved_on_a_pan_and_released_with_its_grou
 
 TEST(pictures, an_undecodable_picture_ends_the_pass_with_its_message)
 {
-    picture_dir d;
-    d.add_picture(1, "Győr", "rossz.png", 200000, 600000, 2000, 3000, 100000);
-    d.add_picture(1, "Győr", "jo.png", 200000, 600000, 2000, 3000, 100000);
-    picture_slots slots;  // the real loader: an empty file is no image
-    recording_canvas canvas;
-    const map_view v = view_at(50);
-    layer_target t{canvas, v, d.path(), {}};
-    ui::message_recorder rec;
-    EXPECT_EQ(slots.bmpmap_to_scr(t, d.pictures(), QStringLiteral("Győr")), 0);
-    ASSERT_EQ(rec.messages().size(), 1);
-    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Sikertelen BMP kép létrehozás! Kilépek."));
-    EXPECT_EQ(rec.messages()[0].code, ui::msg_warning);
-    EXPECT_TRUE(canvas.pictures.isEmpty());
-    EXPECT_TRUE(slots.slots()[0].path.isEmpty());
+    // The picture's file holds no image, or its name is a directory's: the box says which
+    // file and why under its own words.
+    const struct {
+        const char* what;
+        bool directory;
+        const char* reason;  // after the file's name
+    } cases[] = {
+        {"an empty file", false, "” fájl nem ismert formátumú vagy sérült kép."},
+        {"a directory under the name", true, "” kép nem olvasható: A megadott név egy könyvtáré, nem fájlé."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        picture_dir d;
+        d.add_picture(1, "Győr", "rossz.png", 200000, 600000, 2000, 3000, 100000);
+        d.add_picture(1, "Győr", "jo.png", 200000, 600000, 2000, 3000, 100000);
+        const QString bad = d.pictures() + QStringLiteral("/rossz.png");
+        if (c.directory)
+            ASSERT_TRUE(QFile::remove(bad) && QDir().mkdir(bad));
+        picture_slots slots;  // the real loader: an empty file is no image
+        recording_canvas canvas;
+        const map_view v = view_at(50);
+        layer_target t{canvas, v, d.path(), {}};
+        ui::message_recorder rec;
+        EXPECT_EQ(slots.bmpmap_to_scr(t, d.pictures(), QStringLiteral("Győr")), 0);
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Sikertelen BMP kép létrehozás! Kilépek.\r\nA(z) „")
+                                              + QDir::toNativeSeparators(bad) + QString::fromUtf8(c.reason));
+        EXPECT_EQ(rec.messages()[0].code, ui::msg_warning);
+        EXPECT_TRUE(canvas.pictures.isEmpty());
+        EXPECT_TRUE(slots.slots()[0].path.isEmpty());
+    }
 }
 
 TEST(pictures, the_older_window_leaves_out_pictures_under_three_cells)
@@ -288,6 +305,52 @@ TEST(raster, the_legend_has_at_most_six_labels_and_a_missing_raster_is_told)
     EXPECT_EQ(rec.messages()[0].text, caller.headers[0] + QStringLiteral(" file nem létezik, tehát nem tudok vele dolgozni!"));
     EXPECT_EQ(rec.messages()[0].title, QStringLiteral("File nyitási probléma"));
     EXPECT_TRUE(canvas.boxes.isEmpty());
+}
+
+// A raster pair whose header or values cannot be read stops the drawing with a box that names
+// the file and says why: the reader's own words, or the field or row the file lacks.
+TEST(raster, a_raster_that_cannot_be_read_names_the_file_and_why)
+{
+    const struct {
+        const char* what;
+        bool data_file;    // the values' file is the one spoiled, not the header
+        QByteArray bytes;  // what the file holds then; empty: a table without the needed field
+        const char* reason;
+    } cases[] = {
+        {"a header that is no table", false, "nem tabla", "a fájl csonka"},
+        {"values that are no table", true, "nem tabla", "a fájl csonka"},
+        {"values without their field", true, QByteArray(), "Hiányzik belőle a(z) terero mező."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString header = write_raster(dir.path(), QList<int>(16, 50));
+        const QString spoiled = c.data_file ? header.chopped(1) : header;
+        if (c.bytes.isEmpty()) {
+            dbf::field f;
+            f.def = *db::parse_field_type(QStringLiteral("mas"), QStringLiteral("N 4"));
+            dbf::write_options dbase3;
+            dbase3.kind = dbf::dialect::dbase3;
+            ASSERT_TRUE(dbf::write_table(spoiled, db::table_def{QStringLiteral("x"), {f.def}}, {{1}}, dbase3).ok());
+        } else {
+            ASSERT_TRUE(qaltin::testing::write_file(spoiled, c.bytes));
+        }
+        planning_caller caller;
+        caller.headers = {header};
+        caller.levels = {{true, 10, 0, 0, QString(), 300}};
+        recording_canvas canvas;
+        const map_view v = test_view();
+        layer_target t{canvas, v, {}, {}};
+        ui::message_recorder rec;
+        (void)drawraszter_to_scr(t, caller);
+        ASSERT_EQ(rec.messages().size(), 1);
+        const QString text = rec.messages()[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Megszakítom a feldolgozást, mert nem tudtam megnyitni az alábbi file-t:\n")
+                                    + spoiled + u'\n'))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.reason))) << text.toStdString();
+        EXPECT_TRUE(canvas.boxes.isEmpty());
+    }
 }
 
 namespace {

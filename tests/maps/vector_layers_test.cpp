@@ -6,6 +6,8 @@
 #include "map_support.h"
 
 #include "common/qstring_print.h"
+#include "common/test_support.h"
+#include "platform/db/database.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 #include "shell/interrupt.h"
@@ -169,6 +171,23 @@ TEST(line_layers, missing_tables_are_told_and_skipped)
     EXPECT_TRUE(rec.statuses()[2].endsWith(QStringLiteral(" CITY.DBF adatállomány!")));
     EXPECT_TRUE(c.lines.isEmpty());
     EXPECT_TRUE(c.texts.isEmpty());
+
+    // A file that is there but is no database is not a missing table: the status says why on
+    // its next line, in Hungarian.
+    ASSERT_TRUE(qaltin::testing::write_file(db::directory_tables_path(empty.path()), QByteArray(4096, 'x')));
+    rec.clear();
+    EXPECT_EQ(konthdbf_to_scr(t, s), 0);
+    EXPECT_EQ(ukonthtoscr(t, s), 0);
+    ASSERT_EQ(rec.statuses().size(), 2);
+    const QStringList first_lines = {QStringLiteral("KONTH.DBF adatállomány!"), QStringLiteral("Ukonth.dbf vagy Ukont.dbf állományok nem nyithatók!!!")};
+    for (qsizetype i = 0; i < 2; ++i) {
+        const QStringList lines = rec.statuses()[i].split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 2) << rec.statuses()[i].toStdString();
+        EXPECT_TRUE(lines[0].endsWith(first_lines[i])) << lines[0].toStdString();
+        EXPECT_FALSE(lines[1].trimmed().isEmpty());
+        EXPECT_FALSE(lines[1].contains(QLatin1String("database"))) << lines[1].toStdString();
+    }
+    EXPECT_TRUE(c.lines.isEmpty());
 }
 
 TEST(user_contours, ticked_contours_in_key_order_up_to_point_998)

@@ -129,7 +129,7 @@ TEST_F(channel_names, a_table_that_cannot_come_from_the_template_is_told_with_it
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              env.refdir = f.fileName() + QStringLiteral("/ref");
          },
-         "könyvtár nem hozható létre"},
+         "könyvtár nem hozható létre: Az útvonal egyik tagja nem könyvtár."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

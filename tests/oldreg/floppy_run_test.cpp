@@ -16,6 +16,7 @@
 #include "common/test_support.h"
 #include "platform/file_sync.h"
 #include "platform/message.h"
+#include "platform/system_error.h"
 #include "shell/app_context.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
@@ -351,7 +353,46 @@ TEST_F(floppy, a_failed_write_leaves_no_files)
                                                   + QDir::toNativeSeparators(QDir(datdir).filePath(QStringLiteral("ual.dat")))))
         << rec.messages()[0].text.toStdString();
     EXPECT_TRUE(rec.messages()[0].text.endsWith(QStringLiteral("A soros állományok nem készültek el.")));
+    // The reason in Hungarian, without the system's English words.
+    EXPECT_TRUE(rec.messages()[0].text.contains(platform::system_error_text(EFBIG))) << rec.messages()[0].text.toStdString();
     EXPECT_TRUE(QDir(datdir).entryList(QDir::Files | QDir::Hidden).isEmpty()) << QDir(datdir).entryList().join(' ').toStdString();
+}
+
+TEST_F(floppy, a_set_whose_files_cannot_be_made_is_told_with_the_reason)
+{
+    // The exchange directory's own set, and a licence's subdirectory under a name a file holds.
+    const struct {
+        const char* what;
+        bool subdirs;
+        QString blocked;  // made a directory (or, for the subdirectories, a file) in the way
+        QString named;
+        QString reason;
+    } cases[] = {
+        {"a file of the set", false, QStringLiteral("upa.dat.part"), QStringLiteral("upa.dat.part"),
+         platform::system_error_text(EISDIR)},
+        {"the exchange directory under a file", true, QString(), QString(), platform::system_error_text(ENOTDIR)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::message_recorder rec;
+        const QString out = dir.file(QString::fromLatin1(c.what).replace(u' ', u'_'));
+        if (c.subdirs)
+            ASSERT_TRUE(qaltin::testing::write_file(out, "x"));
+        else
+            ASSERT_TRUE(QDir().mkpath(QDir(out).filePath(c.blocked)));
+        const floppy_export_result result = export_partner(QStringLiteral("7"), c.subdirs, out);
+        EXPECT_FALSE(result.written);
+        ASSERT_EQ(rec.messages().size(), 1);
+        const QString text = rec.messages()[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Nem tudtam megnyitni a soros *.dat állományokat!\r\n")
+                                    + QDir::toNativeSeparators(c.subdirs ? out : QDir(out).filePath(c.named))))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.reason)) << text.toStdString();
+        if (c.subdirs)
+            EXPECT_EQ(qaltin::testing::read_file(out), QByteArray("x"));
+        else
+            EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty()) << QDir(out).entryList().join(' ').toStdString();
+    }
 }
 
 TEST_F(floppy, a_character_that_code_page_1250_lacks_stops_the_export)
@@ -444,6 +485,16 @@ TEST(dat_cpconvert_tool, converts_with_the_full_tables_and_keeps_the_original_on
     EXPECT_EQ(qaltin::testing::read_file(upa), converted);
     EXPECT_TRUE(rec.saw(QDir::toNativeSeparators(upa)));
     EXPECT_FALSE(QFileInfo::exists(part));
+
+    // A directory under the copy's name: the reason in Hungarian, the original as it was.
+    ASSERT_TRUE(QDir().mkdir(part));
+    rec.clear();
+    EXPECT_TRUE(dat_cpconvert(r).isEmpty());
+    EXPECT_EQ(qaltin::testing::read_file(upa), converted);
+    EXPECT_TRUE(rec.saw(QStringLiteral("A(z) %1 nem konvertálható, változatlan maradt: %2")
+                            .arg(QDir::toNativeSeparators(upa), platform::system_error_text(EISDIR))))
+        << (rec.messages().isEmpty() ? std::string("no box") : rec.messages().last().text.toStdString());
+    EXPECT_TRUE(QDir().rmdir(part));
 }
 
 // ---- an import killed mid-way ----

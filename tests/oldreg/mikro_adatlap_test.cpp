@@ -201,19 +201,41 @@ TEST_F(mikro_sheets, progress_and_the_stop_key)
 
 TEST_F(mikro_sheets, a_work_table_that_cannot_be_written_stops_the_run)
 {
-    // A file stands where the work directory should be.
+    // A file stands where the work directory should be, or a directory under the work
+    // table's name: the run stops with the reason in Hungarian under its own words.
+    const struct {
+        const char* what;
+        bool file_for_directory;
+        const char* reason;
+    } cases[] = {
+        {"a file for the work directory", true, "Az útvonal egyik tagja nem könyvtár."},
+        {"a directory for the work table", false, "A megadott név egy könyvtáré, nem fájlé."},
+    };
     const QString workdir = ctx.radioenv.dir_path(ctx.radioenv.tmpdir);
-    QDir(workdir).removeRecursively();
-    QString blocked = workdir;
-    while (blocked.endsWith(u'/'))
-        blocked.chop(1);
-    ASSERT_TRUE(write_file(blocked, "not a directory"));
-    mikro_adatlap_run r = run("");
-    EXPECT_FALSE(r.print());
-    EXPECT_EQ(jobs, 0);
-    EXPECT_TRUE(messages.saw(QStringLiteral("Rossz paraméterek miatt sikertelen leválogatás!")));
-    EXPECT_FALSE(workspace::instance().is_open(QStringLiteral("mrall")));
-    EXPECT_FALSE(keys.watching());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(workdir).removeRecursively();
+        QString blocked = workdir;
+        while (blocked.endsWith(u'/'))
+            blocked.chop(1);
+        QFile::remove(blocked);
+        if (c.file_for_directory)
+            ASSERT_TRUE(write_file(blocked, "not a directory"));
+        else
+            ASSERT_TRUE(QDir().mkpath(work_table()));
+        messages.clear();
+        mikro_adatlap_run r = run("");
+        EXPECT_FALSE(r.print());
+        EXPECT_EQ(jobs, 0);
+        ASSERT_FALSE(messages.messages().isEmpty());
+        const QString text = messages.messages().last().text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Rossz paraméterek miatt sikertelen leválogatás!\r\n"))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QString::fromUtf8(c.reason))) << text.toStdString();
+        EXPECT_FALSE(workspace::instance().is_open(QStringLiteral("mrall")));
+        EXPECT_FALSE(keys.watching());
+    }
+    QFile::remove(QDir::cleanPath(workdir));
+    QDir().rmdir(work_table());
 }
 
 TEST_F(mikro_sheets, a_missing_printer_is_reported)

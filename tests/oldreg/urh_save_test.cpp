@@ -200,6 +200,30 @@ TEST_F(urh_save, without_a_change_only_the_frequencies_and_an_attached_tower_are
     EXPECT_EQ(w->ouallfr.fr_darab, 1);
 }
 
+// A frequency the table cannot hold: the save's one box says which table and why, and no
+// table changes.
+TEST_F(urh_save, a_refused_frequency_is_told_with_its_reason_in_the_saves_box)
+{
+    ui::message_recorder rec;
+    open();
+    const auto before = files();
+    urhfrekvencia f;
+    f.set(QStringLiteral("afr"), 123456789012.0);  // wider than the field
+    f.set(QStringLiteral("vfr"), 165.0);
+    w->ouallfr.fr = {f};
+    w->ouallfr.fr_darab = 1;
+    save();
+    EXPECT_FALSE(rec.statuses().contains(QStringLiteral("Rögzítve.")));
+    ASSERT_EQ(rec.messages().size(), 1) << rec.messages().value(1).text.toStdString();
+    const QStringList lines = rec.messages()[0].text.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 3) << rec.messages()[0].text.toStdString();
+    const qsizetype at = lines.indexOf(QStringLiteral("Az URH frekvencia tábla (urhfr) írása nem sikerült."));
+    ASSERT_GE(at, 1) << rec.messages()[0].text.toStdString();
+    ASSERT_LT(at + 1, lines.size()) << "no reason under the table's line";
+    EXPECT_TRUE(lines[at + 1].contains(QStringLiteral("„AFR” mező: a(z) 123456789012.00000 érték nem fér el a mezőben"))) << lines[at + 1].toStdString();
+    EXPECT_EQ(files(), before);
+}
+
 TEST_F(urh_save, new_partner_licence_and_station_are_appended_by_one_save)
 {
     rows = {};

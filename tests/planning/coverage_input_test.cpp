@@ -10,6 +10,7 @@
 #include "platform/message.h"
 #include "shell/dbctable.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -328,8 +329,42 @@ TEST(coverage_input, a_busy_name_a_wrong_operation_or_a_failed_row_writes_nothin
     ASSERT_TRUE(db::database::open(db::container_path(env.dir("ref"), QStringLiteral("bse"))).ok());
     qupla_fbterv_inputpara fresh;
     EXPECT_FALSE(fresh.main_bsecalcul(QStringLiteral("NEWINPUT")).toBool());
-    EXPECT_TRUE(rec.saw(QStringLiteral("Hiányos a minta adatbázis, ezért nem tudom léltrehozni a másikat sem!")));
+    // The table the copy lacks is named under the program's words.
+    EXPECT_TRUE(rec.saw(QStringLiteral("Hiányos a minta adatbázis, ezért nem tudom léltrehozni a másikat sem!\nbse_input: a tábla hiányzik")))
+        << (rec.messages().isEmpty() ? std::string("no box") : rec.messages().last().text.toStdString());
     EXPECT_FALSE(QFile::exists(db::container_path(env.dir("meh"), QStringLiteral("bse"))));
+}
+
+// The reference copy's folder or the input database's folder that cannot be made (a file
+// stands under its name): the box says which and why, and no input database is made.
+TEST(coverage_input, a_folder_that_cannot_be_made_says_why)
+{
+    const struct {
+        const char* what;
+        QString shell::radiokornyezet::*member;
+        const char* first_line;
+    } cases[] = {
+        {"the reference folder", &shell::radiokornyezet::refdir, "Hiányos a minta adatbázis, ezért nem tudom léltrehozni a másikat sem!\n"},
+        {"the input database's folder", &shell::radiokornyezet::mehdir, "Nem hozható létre: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        coverage_environment env;
+        const QString in_the_way = env.start.file(QStringLiteral("fajl"));
+        ASSERT_TRUE(qaltin::testing::write_file(in_the_way, "x"));
+        env.ctx.radioenv.*c.member = in_the_way + QStringLiteral("/alatta/");
+        ui::message_recorder rec;
+        qupla_fbterv_inputpara in;
+        in.fb_nev = QStringLiteral("Bázis");
+        EXPECT_FALSE(in.main_bsecalcul(QStringLiteral("NEWINPUT")).toBool());
+        ASSERT_FALSE(rec.messages().isEmpty());
+        const QString text = rec.messages()[0].text;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.first_line))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(in_the_way))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("Az útvonal egyik tagja nem könyvtár."))) << text.toStdString();
+        EXPECT_FALSE(QFile::exists(db::container_path(env.dir("meh"), QStringLiteral("bse"))));
+        EXPECT_EQ(qaltin::testing::read_file(in_the_way), QByteArray("x"));
+    }
 }
 
 }  // namespace

@@ -110,6 +110,39 @@ TEST(dbf_writer, an_unfinished_write_leaves_the_old_table)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{QStringLiteral("mikropar.dbf"), QStringLiteral("mikropar.fpt")}));
 }
 
+TEST(dbf_writer, a_place_that_takes_no_file_is_told_in_hungarian)
+{
+    // Each place the table cannot be laid down in, with the sentence that must say why; the
+    // system's or Qt's English words never reach the text, and nothing is left beside it.
+    temp_dir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("tmpmrep.dbf")));
+    ASSERT_TRUE(write_file(dir.file(QStringLiteral("fajl")), "x"));
+    const struct {
+        const char* what;
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {"a name that is a directory", dir.file(QStringLiteral("tmpmrep.dbf")), "A megadott név egy könyvtáré, nem fájlé."},
+        {"a directory that is missing", dir.file(QStringLiteral("nincs/t.dbf")), "A fájl vagy a könyvtár nem létezik."},
+        {"a file in the path", dir.file(QStringLiteral("fajl/t.dbf")), "Az útvonal egyik tagja nem könyvtár."},
+    };
+    db::table_def t;
+    t.fields << check::def("nev", "C 5");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const outcome written = qaltin::dbf::write_table(c.path, t, {{QStringLiteral("a")}});
+        ASSERT_FALSE(written.ok());
+        EXPECT_TRUE(written.error().startsWith(QStringLiteral("A(z) „%1” DBF állomány nem írható: ").arg(c.path)))
+            << written.error().toStdString();
+        EXPECT_TRUE(written.error().endsWith(QString::fromUtf8(c.reason))) << written.error().toStdString();
+        for (const char* english : {"Filename", "directory", "No such", "Not a"})
+            EXPECT_FALSE(written.error().contains(QLatin1String(english))) << written.error().toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("fajl"), QStringLiteral("tmpmrep.dbf")}));
+    EXPECT_TRUE(QDir(dir.file(QStringLiteral("tmpmrep.dbf"))).isEmpty());
+}
+
 TEST(dbf_writer, autoincrement_counters_carry_on)
 {
     temp_dir dir;

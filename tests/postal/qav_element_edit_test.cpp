@@ -329,7 +329,8 @@ TEST(qav_element_edit, a_vanished_locker_is_shown_read_only)
 }
 
 // The periods' reader: by day and opening time, a day without its `hetnap` row left out (and
-// left alone by a save), address 0 empty, an unreadable table -1.
+// left alone by a save), address 0 empty, an unreadable table -1; the window that cannot read
+// its periods says why and does not open.
 TEST(qav_element_edit, period_reader)
 {
     locker_edit t;
@@ -357,6 +358,16 @@ TEST(qav_element_edit, period_reader)
     EXPECT_TRUE(e->adatmentes().close);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM idokoz WHERE kod_hetnap = '8'")), 1);
     e->close();
+
+    // Periods the window cannot read: it says why and does not open (-15), so that no save
+    // adds periods beside stored ones it never showed.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("ALTER TABLE hetnap RENAME COLUMN nap_xml TO nap_xml_el")));
+    rec.clear();
+    t.edit({qav_mode_modrec, int(id)}, -15);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem sikerült beolvasni a nyitvatartási időket az idokoz táblából.\r\n"
+                                       "Adatbázis-hiba: Az adatbázis táblájából hiányzik a(z) h.nap_xml mező.")))
+        << (rec.messages().isEmpty() ? std::string("no box") : rec.messages().last().text.toStdString());
+    ASSERT_TRUE(t.db.exec(QStringLiteral("ALTER TABLE hetnap RENAME COLUMN nap_xml_el TO nap_xml")));
 
     ASSERT_TRUE(t.db.exec(QStringLiteral("DROP TABLE idokoz")));
     EXPECT_EQ(q_qav_nyitvatartas_fulllist(t.qav_dir(), int(cim), rows), -1);

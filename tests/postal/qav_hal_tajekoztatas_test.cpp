@@ -54,6 +54,15 @@ struct notices : qav_edit_program {
         ASSERT_TRUE(qav_timedef_beallitas(&e.nyitvatartas, {8, 0, 12, 0}, {QStringLiteral("1")}));
     }
     qint64 n(const QString& sql, const QVariantList& binds = {}) const { return count(sql, binds); }
+    // A stored notice of the network that closes the post office; its id.
+    qint64 stored_notice() const
+    {
+        const qint64 id = put("hal_tajekoztatas", {{"id_halozat", h}, {"datum_tol", QDate(2026, 1, 5)}, {"ido_tol", "08:00:00"},
+                                                   {"datum_ig", QDate(2026, 1, 9)}, {"ido_ig", "16:00:00"}, {"akadalytip", "Tervezett"},
+                                                   {"akadalyoka", "x"}, {"kiterjedes", "y"}, {"tajmod", "z"}});
+        put("hal_tajekoztatas_helyettes", {{"id_haltaj", id}, {"helysitett", true}, {"tipus", "hal_allandohely"}, {"id_tipus", office}});
+        return id;
+    }
 };
 
 TEST(qav_hal_tajekoztatas, checks_of_a_new_notice_in_their_order)
@@ -245,10 +254,7 @@ TEST(qav_hal_tajekoztatas, continuation_gives_each_notice_its_own_address)
 TEST(qav_hal_tajekoztatas, every_substitute_address_keeps_its_own_on_the_rewrite)
 {
     notices t;
-    const qint64 id = t.put("hal_tajekoztatas", {{"id_halozat", t.h}, {"datum_tol", QDate(2026, 1, 5)}, {"ido_tol", "08:00:00"},
-                                                 {"datum_ig", QDate(2026, 1, 9)}, {"ido_ig", "16:00:00"}, {"akadalytip", "Tervezett"},
-                                                 {"akadalyoka", "x"}, {"kiterjedes", "y"}, {"tajmod", "z"}});
-    t.put("hal_tajekoztatas_helyettes", {{"id_haltaj", id}, {"helysitett", true}, {"tipus", "hal_allandohely"}, {"id_tipus", t.office}});
+    const qint64 id = t.stored_notice();
     QList<qint64> cims;
     for (const char* street : {"Első utca 1.", "Második utca 2."}) {
         cims << t.put("cim", {{"id_irszam", t.pc}, {"uhsz", QString::fromUtf8(street)}});
@@ -496,4 +502,23 @@ TEST(qav_hal_tajekoztatas, a_missing_notice_table_is_told_in_the_editors_words)
         EXPECT_TRUE(t.rec.saw(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a \ntájékoztatás és/vagy ahhoz szorosan "
                                              "csatlakozó tábla/táblák.\nEzért most nem folytatom.")));
     }
+}
+
+// The substitute address's opening hours that cannot be read: the box says why under its own
+// words, and the notice does not open without them.
+TEST(qav_hal_tajekoztatas, unreadable_opening_hours_are_told_with_the_reason)
+{
+    notices t;
+    const qint64 id = t.stored_notice();
+    const qint64 cim = t.put("cim", {{"id_irszam", t.pc}, {"uhsz", QStringLiteral("Első utca 1.")}});
+    t.put("idokoz", {{"id_cim", cim}, {"kod_hetnap", "2"}, {"start_oo", 9}, {"stop_oo", 11}});
+    t.put("hal_tajekoztatas_helyettes", {{"id_haltaj", id}, {"helysito", true}, {"tipus", "cim"}, {"id_tipus", cim}});
+    ASSERT_TRUE(t.db.exec(QStringLiteral("ALTER TABLE hetnap RENAME COLUMN nap_xml TO nap_xml_el")));
+    t.rec.clear();
+    // The window does not open without them (-15).
+    t.edit({QStringLiteral("1"), qav_mode_modrec, int(id)}, -15);
+    EXPECT_TRUE(t.rec.saw(QStringLiteral("Nem sikerült beolvasni a tájékoztatás egyéb címének nyitvatartását.\r\n"
+                                         "Adatbázis-hiba: Az adatbázis táblájából hiányzik a(z) h.nap_xml mező.")))
+        << (t.rec.messages().isEmpty() ? std::string("no box") : t.rec.messages().last().text.toStdString());
+    EXPECT_EQ(t.n(QStringLiteral("SELECT count(*) FROM idokoz WHERE id_cim = ?"), {cim}), 1);
 }

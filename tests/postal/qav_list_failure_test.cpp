@@ -1,11 +1,17 @@
 // A postal pick list whose work table fails behind its back while the user ticks: the change
 // that met the failure says so naming the table and lands whole or not at all, "OK" hands no
-// ticks back, and the settlement group that asked keeps its stored members through its save.
+// ticks back, and the settlement group that asked keeps its stored members through its save;
+// a work folder that cannot be made is told with its reason.
 
 #include "qav_list_support.h"
 
 #include "postal/base/qav_picklist.h"
 #include "postal/base/qav_telcsop.h"
+
+#include "common/test_support.h"
+#include "platform/db/alias_registry.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -150,5 +156,47 @@ TEST(qav_pick_failure, a_move_that_cannot_read_the_work_table_is_told_and_hands_
         EXPECT_FALSE(list.work_complete());
         QList<int> ids;
         EXPECT_LT(pick.ok(&ids), 1) << "the pick list handed back ticks from a work table it could not read";
+    }
+}
+
+// The list's work folder or work file that cannot be laid down: the list opens nothing and
+// says so, the reason in Hungarian under its own words, never a silent -21.
+TEST(qav_pick_failure, a_work_folder_that_cannot_be_made_is_told_with_its_reason)
+{
+    const struct {
+        const char* name;
+        const char* blocking;  // a file, or with a slash at its end a directory, laid where the list writes
+        const char* tmpdir;    // the work folder, under the start directory
+        const char* reason;
+    } cases[] = {
+        {"a file under the folder's name", "munka", "munka", "Az útvonal egyik tagja nem könyvtár."},
+        {"a file in the folder's path", "munka", "munka/tmp", "Az útvonal egyik tagja nem könyvtár."},
+        {"a directory under the work file's name", "munka/tables.db/", "munka", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        group_pick t;
+        const QString blocking = t.dir.file(QString::fromLatin1(c.blocking));
+        if (blocking.endsWith(u'/'))
+            ASSERT_TRUE(QDir().mkpath(blocking));
+        else
+            ASSERT_TRUE(qaltin::testing::write_file(blocking, "x"));
+        t.ctx.radioenv.tmpdir = t.dir.file(QString::fromLatin1(c.tmpdir));
+        ui::message_recorder rec;
+        qav_list list(qav_irszam_list2_def().list, t.ctx.radioenv, t.ctx.cur_user);
+        list.set_mode(qav_mode_aktiv);
+        EXPECT_EQ(list.database_open(), -21);
+        ASSERT_EQ(rec.messages().size(), 1);
+        const QString text = rec.messages()[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Sikertelen leválogatás miatt nem tudom folytatni a műveletet!\n"))) << text.toStdString();
+        if (c.reason) {
+            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(t.ctx.radioenv.tmpdir))) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QString::fromUtf8(c.reason))) << text.toStdString();
+        } else {
+            EXPECT_FALSE(text.section(u'\n', 1).trimmed().isEmpty()) << "the work file's failure has no reason under it";
+        }
+        if (!blocking.endsWith(u'/'))
+            EXPECT_EQ(qaltin::testing::read_file(blocking), QByteArray("x"));
+        EXPECT_FALSE(db::alias_registry::instance().is_open(t.table));
     }
 }

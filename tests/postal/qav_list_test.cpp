@@ -13,6 +13,7 @@
 
 #include "platform/db/alias_registry.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -347,6 +348,14 @@ TEST(qav_list, a_query_that_fails_leaves_no_work_table_behind)
     rec.clear();
     EXPECT_EQ(list.refresh_by_id(1), -12);
     EXPECT_TRUE(rec.saw(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az adatbázis!!!")));
+    // A list of the missing database opened afresh says which file it misses.
+    list.closewindow(false);
+    rec.clear();
+    qav_list later(variant(qav_open_way::query_only), t.ctx.radioenv, t.ctx.cur_user);
+    EXPECT_EQ(later.database_open(), -21);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Sikertelen leválogatás miatt nem tudom folytatni a műveletet!\n")
+                        + QDir::toNativeSeparators(t.qav_file()) + QStringLiteral(": A fájl vagy a könyvtár nem létezik.")))
+        << (rec.messages().isEmpty() ? std::string("no box") : rec.messages().last().text.toStdString());
 }
 
 TEST(qav_list, a_rebuild_refresh_returns_to_the_initial_key)

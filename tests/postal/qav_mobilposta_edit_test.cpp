@@ -673,3 +673,20 @@ TEST(qav_mobilposta_edit, window_dialog_refusals)
         EXPECT_TRUE(e->telido.isEmpty());
     }
 }
+
+// A stored route whose windows cannot be read: the box says why under its own words, and the
+// route does not open without them.
+TEST(qav_mobilposta_edit, unreadable_windows_are_told_with_the_reason)
+{
+    route_edit t;
+    const int id = t.saved_route();
+    const qint64 before = t.total_rows();
+    ASSERT_TRUE(t.db.exec(QStringLiteral("ALTER TABLE hetnap RENAME COLUMN nap_xml TO nap_xml_el")));
+    t.rec.clear();
+    // The window does not open without them (-15).
+    t.edit({QStringLiteral("1"), qav_mode_modrec, id}, -15);
+    EXPECT_TRUE(t.rec.saw(QStringLiteral("Nem sikerült beolvasni a járat időszakait az idokoz táblából.\r\n"
+                                         "Adatbázis-hiba: Az adatbázis táblájából hiányzik a(z) h.nap_xml mező.")))
+        << (t.rec.messages().isEmpty() ? std::string("no box") : t.rec.messages().last().text.toStdString());
+    EXPECT_EQ(t.total_rows(), before);
+}

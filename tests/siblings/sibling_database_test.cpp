@@ -1,6 +1,7 @@
 #include "sibling_test_env.h"
 
 #include "common/legacy_container.h"
+#include "common/test_support.h"
 
 #include "siblings/sibling_database.h"
 
@@ -255,6 +256,40 @@ TEST_F(sibling_database, the_planning_family_asks_in_its_own_words_and_waits_30_
     EXPECT_EQ(sibling_start_dir::value_in(f, QStringLiteral("SELECT qupla_dbc_verzioszam || '/' || szamitasid FROM lastkeydbf"))
                   .toString(),
               QStringLiteral("1.2.4/41"));
+}
+
+// The planning family's directories that cannot be made (a file stands in the way): the data
+// directory's box and a later directory's box each say why on their last line, and the open
+// answers the directory's code.
+TEST_F(sibling_database, a_directory_the_planning_family_cannot_make_says_why)
+{
+    const struct {
+        const char* what;
+        QString shell::radiokornyezet::*member;
+        int code;
+        const char* first_line;
+    } cases[] = {
+        {"the data directory", &shell::radiokornyezet::qupla_datadir, 2600,
+         "Nem tudtam létrehozni az adatbázist tartalmazó könyvtárat!\r\n"},
+        {"the work directory", &shell::radiokornyezet::qupla_tmpdir, 2602, "Nem tudtam létrehozni a(z)\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sibling_start_dir start;
+        shell::radiokornyezet radio;
+        radio.start_dir = start.dir.path();
+        const QString in_the_way = start.dir.file(QStringLiteral("fajl"));
+        ASSERT_TRUE(qaltin::testing::write_file(in_the_way, "x"));
+        radio.*c.member = in_the_way + QStringLiteral("/alatta/");
+        ui::message_recorder rec;
+        EXPECT_EQ(sibling_dbc_open(QStringLiteral("QUpla_DBC"), &radio, QStringLiteral("p_")), -c.code);
+        ASSERT_EQ(rec.messages().size(), 1);
+        const QString text = rec.messages()[0].text;
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.first_line))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nAz útvonal egyik tagja nem könyvtár."))) << text.toStdString();
+        EXPECT_EQ(qaltin::testing::read_file(in_the_way), QByteArray("x"));
+        sibling_start_dir::reset_workspace();
+    }
 }
 
 TEST_F(sibling_database, tracking_keys_are_consecutive_and_only_upper_case_names_are_counters)

@@ -295,8 +295,9 @@ TEST_F(OldTables, ARefusedPatternIsLoggedWithItsReason)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM antenna")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM antennairkar")), 0);
     const QString log = qaltin::text::decode(qaltin::testing::read_file(r.log_path), 1250);
+    // The reason names the table that refused the row.
     EXPECT_TRUE(log.endsWith(QStringLiteral("A beolvasás hiba miatt megszakadt, az adatbázis nem változott.\r\n"
-                                             "kényszerített hiba\r\n")))
+                                             "A(z) antennairkar táblába nem írható sor: Adatbázis-hiba: kényszerített hiba\r\n")))
         << log.toStdString();
 }
 

@@ -4,7 +4,8 @@
 // missing, keep the record on screen, and leave every stored row as it was.
 // A save the database engine refuses (the file read-only, full, or held by another program's
 // read past the retries) says the engine's cause in Hungarian in the register's box, its
-// English words only after it, and leaves the stored rows as they were.
+// English words only after it, and leaves the stored rows as they were. A work table that
+// cannot be made says why.
 
 #include "common/database_faults.h"
 #include "other_program.h"
@@ -93,6 +94,42 @@ protected:
         return out;
     }
 };
+
+// The register's work table cannot be laid down (a file stands where its work directory
+// would be): each register's box says so in its own words, with the directory and the reason
+// on the lines under them.
+TEST_F(RegisterReadFailure, AWorkTableThatCannotBeMadeSaysWhy)
+{
+    const QString in_the_way = dir.file(QStringLiteral("munka_helyen"));
+    ASSERT_TRUE(qaltin::testing::write_file(in_the_way, "x"));
+    shell::radiokornyezet env = ctx.radioenv;
+    env.tmpdir = in_the_way + QStringLiteral("/tmp/");
+    const struct {
+        const char* table;
+        const char* first_line;
+    } first_lines[] = {
+        {"antenna", "Nem tudtam megnyitni az összes átmenti táblát, ezért kilépek!"},
+        {"berendezes", "Nem tudtam megnyitni az átmenti táblát a karakterisztika részére, ezért kilépek!"},
+        {"partner", "Nem tudtam megnyitni az összes átmenti táblát, ezért kilépek!"},
+    };
+    const std::vector<kind> all = kinds();
+    ASSERT_EQ(all.size(), std::size(first_lines));
+    for (size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(all[i].table);
+        ASSERT_STREQ(all[i].table, first_lines[i].table);
+        const auto reg = all[i].make(session);
+        rec.clear();
+        EXPECT_FALSE(reg->create_work_table(env));
+        ASSERT_EQ(rec.messages().size(), 1);
+        const QStringList lines = rec.messages()[0].text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 3) << rec.messages()[0].text.toStdString();
+        EXPECT_EQ(lines[0], QString::fromUtf8(first_lines[i].first_line));
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("A munkakönyvtár nem hozható létre: ") + QDir::toNativeSeparators(in_the_way)))
+            << lines[1].toStdString();
+        EXPECT_EQ(lines[2], QStringLiteral("Az útvonal egyik tagja nem könyvtár."));
+    }
+    EXPECT_EQ(qaltin::testing::read_file(in_the_way), QByteArray("x"));
+}
 
 TEST_F(RegisterReadFailure, ATableThatCannotBeReadIsToldAndNothingChanges)
 {

@@ -7,7 +7,9 @@
 #include "common/test_support.h"
 #include "platform/db/database.h"
 #include "platform/message.h"
+#include "oldreg/reports/datasheet.h"
 #include "postal/base/qav_ceg.h"
+#include "station/reports/report_database.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -55,6 +57,30 @@ QString gone_file_message(const qaltin::testing::temp_dir& dir)
     return text;
 }
 
+// The report run's box for a report folder that cannot be made under a deep path where a
+// file stands, with the system's reason, as the program gives it.
+QString report_folder_message(const qaltin::testing::temp_dir& dir)
+{
+    const QString in_the_way = dir.file(QStringLiteral("nyilvantartas_2026_december_budapest_es_kornyeke_munkakonyvtar"));
+    if (!qaltin::testing::write_file(in_the_way, "x"))
+        return QStringLiteral("no file");
+    ui::message_recorder rec;
+    (void)station::report_database::create(in_the_way + QStringLiteral("/atmeneti_allomanyok/nyomtatasi_leválogatasok/qevreport/"));
+    return rec.messages().isEmpty() ? QStringLiteral("no box") : rec.messages()[0].text;
+}
+
+// The microwave datasheet's box for a work table whose name a directory holds, as the
+// program gives it: the DBF file's Hungarian reason under the program's words.
+QString work_table_message(const qaltin::testing::temp_dir& dir)
+{
+    const QString deep = dir.file(QStringLiteral("mikrohullamu_osszekottetesek/atadando_allomanyok/ideiglenes_munkakonyvtar"));
+    if (!QDir().mkpath(QDir(deep).filePath(QStringLiteral("tmpmrep.dbf"))))
+        return QStringLiteral("no directory");
+    const outcome written = oldreg::write_work_table(
+        deep, QStringLiteral("tmpmrep"), {db::field_def{QStringLiteral("alkod"), db::field_type::character, 11}}, {{QStringLiteral("a")}});
+    return written ? QStringLiteral("written") : QStringLiteral("Rossz paraméterek miatt sikertelen leválogatás!\r\n") + written.error();
+}
+
 }  // namespace
 
 TEST(MessageFit, LongQuestionsAndMessagesLieWholeOnTheScreen)
@@ -69,6 +95,10 @@ TEST(MessageFit, LongQuestionsAndMessagesLieWholeOnTheScreen)
     const qaltin::testing::temp_dir dir;
     const QString gone = gone_file_message(dir);
     ASSERT_TRUE(gone.contains(QStringLiteral("\r\nAz adatbázis fájl eltűnt, amióta a program megnyitotta: "))) << gone.toStdString();
+    const QString report_folder = report_folder_message(dir);
+    ASSERT_TRUE(report_folder.endsWith(QStringLiteral("\r\nAz útvonal egyik tagja nem könyvtár."))) << report_folder.toStdString();
+    const QString work_table = work_table_message(dir);
+    ASSERT_TRUE(work_table.endsWith(QStringLiteral("A megadott név egy könyvtáré, nem fájlé."))) << work_table.toStdString();
     const row rows[] = {
         {"universal provider", postal::qav_legal_notice() + crlf + u'\n' + QStringLiteral("Ennek megfelelően jelölte ki a kategóriákat?")
                                    + crlf + u'\n' + QStringLiteral("Igen gomb esetén a rögzítés folytatódik."),
@@ -84,6 +114,8 @@ TEST(MessageFit, LongQuestionsAndMessagesLieWholeOnTheScreen)
                           + crlf + QStringLiteral("Felülírja?"),
          ui::msg_question_no, QStringLiteral("Felülírás")},
         {"file gone", gone, ui::msg_warning, QStringLiteral("Mentési hiba")},
+        {"report folder", report_folder, ui::msg_warning, QStringLiteral("Figyelem")},
+        {"work table", work_table, ui::mb_ok, QString()},
         {"many lines", lines(24), ui::msg_info, QStringLiteral("Információ")},
         {"short", QStringLiteral("Kész!"), ui::msg_info, QString()},
     };

@@ -2,6 +2,7 @@
 
 #include "maps/layers/map_data.h"
 #include "platform/db/field_rules.h"
+#include "platform/db/engine_text.h"
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
 
@@ -17,18 +18,23 @@ const QStringList& calibration_fields()
 
 std::optional<calibration_browser> calibration_browser::open(const QString& mappicdir)
 {
-    const auto not_found = [] {
-        ui::status(QStringLiteral("Nem található mappich.dbf állomány!"), 2000, true);
+    QString why;
+    const auto not_found = [&why] {
+        ui::status(QStringLiteral("Nem található mappich.dbf állomány!")
+                       + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + db::with_engine_cause(why)),
+                   2000, true);
         return std::nullopt;
     };
-    std::optional<db::database> db = open_with_table(mappicdir, QStringLiteral("mappich"));
+    std::optional<db::database> db = open_with_table(mappicdir, QStringLiteral("mappich"), &why);
     if (!db)
         return not_found();
     result<QList<QVariantList>> rows = db::read_all(
         *db, QStringLiteral("SELECT rowid, ") + calibration_fields().join(QStringLiteral(", ")) +
                  QStringLiteral(" FROM mappich ORDER BY mph_kod, rowid"));
-    if (!rows)
+    if (!rows) {
+        why = rows.error();
         return not_found();
+    }
     calibration_browser b;
     b.db_ = std::move(*db);
     const db::table_def& def = *mappic_catalogue().table(QStringLiteral("mappich"));

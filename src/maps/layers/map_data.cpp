@@ -36,7 +36,7 @@ QString vmap_path(const QString& mapdir)
     return QDir(mapdir).filePath(QStringLiteral("vmap.db"));
 }
 
-std::optional<db::database> open_with_table(const QString& dir, const QString& table)
+std::optional<db::database> open_with_table(const QString& dir, const QString& table, QString* why)
 {
     if (dir.isEmpty())
         return std::nullopt;
@@ -44,7 +44,12 @@ std::optional<db::database> open_with_table(const QString& dir, const QString& t
     if (!QFileInfo::exists(file))
         return std::nullopt;
     result<db::database> db = db::database::open(file, db::database::mode::existing);
-    if (!db || !db->table_exists(table))
+    if (!db) {
+        if (why)
+            *why = db.error();
+        return std::nullopt;
+    }
+    if (!db->table_exists(table))
         return std::nullopt;
     return std::move(*db);
 }

@@ -25,8 +25,10 @@ const db::catalogue& mappic_catalogue();
 QString vmap_path(const QString& mapdir);
 
 // The tables.db of `dir` opened when it exists and holds `table`; nullopt otherwise (a
-// missing file is not made by a drawing).
-std::optional<db::database> open_with_table(const QString& dir, const QString& table);
+// missing file is not made by a drawing). When the file is there but cannot be opened or
+// read, `why` (when given) gets the reason in Hungarian; for a missing file or table it
+// stays empty.
+std::optional<db::database> open_with_table(const QString& dir, const QString& table, QString* why = nullptr);
 
 // The vector map database of `mapdir` when it is there with its tables; nullopt otherwise
 // (the layer is then skipped without a message).

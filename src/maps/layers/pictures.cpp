@@ -1,19 +1,37 @@
 #include "maps/layers/pictures.h"
 
 #include "maps/layers/map_data.h"
+#include "platform/db/engine_text.h"
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
+#include "platform/system_error.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace qaltin::maps::layers {
+
+QString unreadable_picture(const QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("A(z) „%1” kép nem található.").arg(shown);
+    if (!info.isFile() || !info.isReadable())
+        return QStringLiteral("A(z) „%1” kép nem olvasható: %2").arg(shown, platform::system_error_text(info.isFile() ? EACCES : EISDIR));
+    return QStringLiteral("A(z) „%1” fájl nem ismert formátumú vagy sérült kép.").arg(shown);
+}
 
 std::optional<QList<picture_row>> read_mappich(const QString& mappicdir)
 {
-    std::optional<db::database> db = open_with_table(mappicdir, QStringLiteral("mappich"));
+    QString why;
+    std::optional<db::database> db = open_with_table(mappicdir, QStringLiteral("mappich"), &why);
     if (!db) {
-        ui::status(QStringLiteral("Nem található mappich.dbf állomány!"), 2000, true);
+        ui::status(QStringLiteral("Nem található mappich.dbf állomány!")
+                       + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + db::with_engine_cause(why)),
+                   2000, true);
         return std::nullopt;
     }
     result<QList<QVariantList>> rows = db::read_all(
@@ -98,8 +116,8 @@ int picture_slots::bmpmap_to_scr(layer_target& t, const QString& mappicdir, cons
             }
             QImage image = load_(path);
             if (image.isNull()) {
-                ui::message(QStringLiteral("Sikertelen BMP kép létrehozás! Kilépek."), ui::msg_warning,
-                            QStringLiteral("Figyelem"));
+                ui::message(QStringLiteral("Sikertelen BMP kép létrehozás! Kilépek.") + QStringLiteral("\r\n") + unreadable_picture(path),
+                            ui::msg_warning, QStringLiteral("Figyelem"));
                 break;
             }
             slots_[size_t(n)] = slot{path, r, std::move(image), false};

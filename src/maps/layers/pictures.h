@@ -64,6 +64,10 @@ private:
     std::vector<slot> slots_ = std::vector<slot>(1);
 };
 
+// Why the picture file gives no image, in Hungarian: a file that is not there, one that
+// cannot be read, one that holds no picture of a known kind.
+QString unreadable_picture(const QString& path);
+
 // The group codes ticked in `bmpview`, in the list's order.
 QList<qint64> ticked_groups(const QList<tick_row>& bmpview);
 

@@ -19,10 +19,16 @@ int field_index(const dbf::reader& r, const char* name)
     return -1;
 }
 
-void cannot_open(const QString& path)
+// `why` (the reader's words, or what the file lacks) on the line under the file's name.
+void cannot_open(const QString& path, const QString& why)
 {
-    ui::message(QStringLiteral("Megszakítom a feldolgozást, mert nem tudtam megnyitni az alábbi file-t:\n") + path,
+    ui::message(QStringLiteral("Megszakítom a feldolgozást, mert nem tudtam megnyitni az alábbi file-t:\n") + path + u'\n' + why,
                 ui::msg_info, QStringLiteral("Gond"));
+}
+
+QString missing_field(const char* name)
+{
+    return QStringLiteral("Hiányzik belőle a(z) %1 mező.").arg(QLatin1String(name));
 }
 
 }  // namespace
@@ -39,12 +45,12 @@ std::optional<raster_pair> rsz_open_raszx(const QString& header_path)
     }
     result<std::unique_ptr<dbf::reader>> head = dbf::reader::open(header_path);
     if (!head || (*head)->record_count() < 1) {
-        cannot_open(header_path);
+        cannot_open(header_path, head ? QStringLiteral("Egyetlen sor sincs benne.") : head.error());
         return std::nullopt;
     }
     result<dbf::record> row = (*head)->read(0);
     if (!row) {
-        cannot_open(header_path);
+        cannot_open(header_path, row.error());
         return std::nullopt;
     }
     raster_pair pair;
@@ -56,14 +62,14 @@ std::optional<raster_pair> rsz_open_raszx(const QString& header_path)
     for (const auto& v : values) {
         const int i = field_index(**head, v.name);
         if (i < 0) {
-            cannot_open(header_path);
+            cannot_open(header_path, missing_field(v.name));
             return std::nullopt;
         }
         pair.*v.value = row->values.value(i).toDouble();
     }
     result<std::unique_ptr<dbf::reader>> data = dbf::reader::open(data_path);
     if (!data || (pair.terero = field_index(**data, "terero")) < 0) {
-        cannot_open(data_path);
+        cannot_open(data_path, data ? missing_field("terero") : data.error());
         return std::nullopt;
     }
     pair.rasz = std::move(*data);

@@ -55,8 +55,8 @@ map_layers terkep_layers()
                 return;
             const QImage image(p.path);
             if (image.isNull()) {
-                ui::message(QStringLiteral("Sikertelen BMP kép létrehozás! Kilépek."), ui::msg_warning,
-                            QStringLiteral("Figyelem"));
+                ui::message(QStringLiteral("Sikertelen BMP kép létrehozás! Kilépek.") + QStringLiteral("\r\n") + unreadable_picture(p.path),
+                            ui::msg_warning, QStringLiteral("Figyelem"));
                 return;
             }
             t.canvas.picture(p.box, image);

@@ -2,6 +2,7 @@
 
 #include "maps/layers/map_data.h"
 #include "platform/db/database.h"
+#include "platform/db/engine_text.h"
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
 
@@ -22,9 +23,11 @@ QString missing_table_text(const QString& mapdir, const char* file)
     return QStringLiteral("Nincs %1 %2 adatállomány!").arg(QDir::toNativeSeparators(mapdir), QLatin1String(file));
 }
 
-void missing_table(const QString& mapdir, const char* file)
+// A file that is there but cannot be opened says why on the next line (`why`).
+void missing_table(const QString& mapdir, const char* file, const QString& why = QString())
 {
-    ui::status(missing_table_text(mapdir, file), 1000, true);
+    ui::status(missing_table_text(mapdir, file) + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + db::with_engine_cause(why)), 1000,
+               true);
 }
 
 // The upper-left corner of a text at `at` as the canvas's baseline position.
@@ -60,9 +63,10 @@ int konthdbf_to_scr(layer_target& t, const mapsetup& settings)
         any = any || settings.*l.flag == 1;
     if (!any)
         return 0;
-    std::optional<db::database> db = open_with_table(t.mapdir, QStringLiteral("konth"));
+    QString why;
+    std::optional<db::database> db = open_with_table(t.mapdir, QStringLiteral("konth"), &why);
     if (!db) {
-        missing_table(t.mapdir, "KONTH.DBF");
+        missing_table(t.mapdir, "KONTH.DBF", why);
         return 0;
     }
     if (!db->table_exists(QStringLiteral("kont"))) {
@@ -162,10 +166,13 @@ int ukonthtoscr(layer_target& t, const mapsetup& settings)
 {
     if (settings.ukonthdbf == 0)
         return 0;
-    std::optional<db::database> db = open_with_table(t.mapdir, QStringLiteral("ukonth"));
+    QString why;
+    std::optional<db::database> db = open_with_table(t.mapdir, QStringLiteral("ukonth"), &why);
     if (!db || !db->table_exists(QStringLiteral("ukont"))) {
         ui::bell();
-        ui::status(QStringLiteral("Ukonth.dbf vagy Ukont.dbf állományok nem nyithatók!!!"), 1000);
+        ui::status(QStringLiteral("Ukonth.dbf vagy Ukont.dbf állományok nem nyithatók!!!")
+                       + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + db::with_engine_cause(why)),
+                   1000);
         return 0;
     }
     result<QList<QVariantList>> contours = db::read_all(
@@ -230,11 +237,12 @@ int citydbf_to_scr(layer_target& t, const city_options& options)
     }
     // The outlines are read where a settlement is drawn, the older window's alone.
     std::optional<db::database> db;
+    QString why;
     if (options.older && cities->outlines)
-        db = open_with_table(t.mapdir, QStringLiteral("citykont"));
+        db = open_with_table(t.mapdir, QStringLiteral("citykont"), &why);
     const bool outlines = db.has_value();
     if (options.older && !outlines)
-        missing_table(t.mapdir, "CITYKONT.DBF");
+        missing_table(t.mapdir, "CITYKONT.DBF", why);
     t.canvas.font = QFont(QStringLiteral("Times New Roman"), 8);
     t.reset_pen();
     if (!cities->failure.isEmpty()) {

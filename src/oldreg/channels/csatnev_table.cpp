@@ -8,14 +8,11 @@
 #include "platform/dbf/journal.h"
 #include "platform/file_sync.h"
 #include "platform/message.h"
-#include "platform/system_error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
-#include <system_error>
 
 namespace qaltin::oldreg {
 
@@ -33,8 +30,8 @@ void warn(const QString& text)
 // reference directory; empty when the table is there, else why it is not.
 QString copy_template(const QString& minta, const QString& refdir)
 {
-    if (!QDir().mkpath(refdir))
-        return QStringLiteral("A(z) %1 könyvtár nem hozható létre.").arg(QDir::toNativeSeparators(refdir));
+    if (const outcome made = platform::make_path(refdir); !made)
+        return QStringLiteral("A(z) %1 könyvtár nem hozható létre: %2").arg(QDir::toNativeSeparators(refdir), made.error());
     for (const QString& name : {QStringLiteral("csatornanev.dbf"), QStringLiteral("csatornanev.cdx")}) {
         const bool table = name.endsWith(QStringLiteral(".dbf"));
         const QString source = dbf::find_file_nocase(minta, name);
@@ -46,28 +43,12 @@ QString copy_template(const QString& minta, const QString& refdir)
         // Copied beside its place and renamed into it once on the disk: a copy cut off never
         // leaves a half table under the real name. The orders are kept by the program itself:
         // only the table must come over.
-        const QString target = QDir(refdir).filePath(name), part = target + QStringLiteral(".part");
-        std::error_code ec;
-        if (QFileInfo(source).isDir())
-            ec = std::make_error_code(std::errc::is_a_directory);
-        else
-            std::filesystem::copy_file(QFile::encodeName(source).constData(), QFile::encodeName(part).constData(),
-                                       std::filesystem::copy_options::overwrite_existing, ec);
-        QString why = ec ? platform::system_error_text(ec.value()) : QString();
-        if (why.isEmpty())
-            if (const outcome synced = platform::sync_file(part); !synced)
-                why = synced.error();
-        if (why.isEmpty()) {
-            std::filesystem::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData(), ec);
-            if (ec)
-                why = platform::system_error_text(ec.value());
-        }
-        if (why.isEmpty())
+        const platform::copy_result copied = platform::copy_whole(source, QDir(refdir).filePath(name));
+        if (copied)
             continue;
-        std::filesystem::remove(QFile::encodeName(part).constData(), ec);
         if (table)
             return QStringLiteral("A(z) %1 nem másolható a(z) %2 könyvtárba: %3")
-                .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(refdir), why);
+                .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(refdir), copied.why);
     }
     return QString();
 }

@@ -6,6 +6,7 @@
 #include "station/exchange/export_selection.h"
 
 #include "platform/dbf/writer.h"
+#include "platform/file_sync.h"
 #include "platform/message.h"
 #include "platform/report/output.h"
 #include "platform/text/text.h"
@@ -192,8 +193,9 @@ bool send_quick_sheet(const report::document& doc, const QString& missing, const
 outcome write_work_table(const QString& dir, const QString& name, const QList<db::field_def>& fields,
                          const QList<QVariantList>& rows)
 {
-    if (!QDir().mkpath(dir))
-        return outcome::failure(QStringLiteral("A(z) „%1” munkakönyvtár nem hozható létre.").arg(QDir::toNativeSeparators(dir)));
+    if (const outcome made = platform::make_path(dir); !made)
+        return outcome::failure(QStringLiteral("A(z) „%1” munkakönyvtár nem hozható létre.").arg(QDir::toNativeSeparators(dir))
+                                + QStringLiteral("\r\n") + made.error());
     db::table_def def;
     def.name = name;
     def.fields = fields;

@@ -191,8 +191,10 @@ void put_frequencies(urh_karbantarto& w, change& c, qint64 id)
     if (id <= 0 || !c.ok())
         return;
     w.ouallfr.allomasid = id;
-    if (w.ouallfr.write_to_dbf(c.tx(), QStringLiteral("unyfr"), id) != 1)
-        c.fail(QStringLiteral("Az URH frekvencia tábla (urhfr) írása nem sikerült."));
+    // The write's reason goes into the save's one message, under the table's line.
+    QString why;
+    if (w.ouallfr.write_to_dbf(c.tx(), QStringLiteral("unyfr"), id, &why) != 1)
+        c.fail(QStringLiteral("Az URH frekvencia tábla (urhfr) írása nem sikerült.") + (why.isEmpty() ? QString() : crlf + why));
 }
 
 // Writes the station on screen with a new id: into the row of its key, whose station then

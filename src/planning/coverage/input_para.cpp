@@ -31,23 +31,20 @@ const db::catalogue& bse_catalogue()
 QString text_of(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // Copies a file under a temporary name, flushed, and gives it its own name in one step:
-// an interrupted copy never stands under the database's name.
+// an interrupted copy never stands under the database's name. The step that failed, and why
+// on the next line.
 outcome copy_file(const QString& from, const QString& to)
 {
-    const QString part = to + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(from, part))
-        return outcome::failure(QStringLiteral("Nem másolható: %1").arg(QDir::toNativeSeparators(from)));
-    if (outcome synced = platform::sync_file(part); !synced) {
-        QFile::remove(part);
-        return synced;
+    const platform::copy_result copied = platform::copy_whole(from, to);
+    switch (copied.failed) {
+    case platform::copy_step::none: return {};
+    case platform::copy_step::copy:
+        return outcome::failure(QStringLiteral("Nem másolható: %1").arg(QDir::toNativeSeparators(from)) + u'\n' + copied.why);
+    case platform::copy_step::rename:
+        return outcome::failure(QStringLiteral("Nem hozható létre: %1").arg(QDir::toNativeSeparators(to)) + u'\n' + copied.why);
+    case platform::copy_step::sync: break;
     }
-    QFile::remove(to);
-    if (!QFile::rename(part, to)) {
-        QFile::remove(part);
-        return outcome::failure(QStringLiteral("Nem hozható létre: %1").arg(QDir::toNativeSeparators(to)));
-    }
-    return platform::sync_directory_of(to);
+    return outcome::failure(copied.why);
 }
 
 }  // namespace
@@ -291,32 +288,51 @@ void qupla_fbterv_inputpara::property_from_qorqev(const QString& dbcname, const 
 bool qupla_fbterv_inputpara::bsedbc_copyfromref()
 {
     const QString ref = db::container_path(ref_dir(), bse_name);
+    QString why;  // why the reference copy is not whole
     // The reference copy ships as the catalogue: it is laid down from it where it is missing.
-    if (!QFile::exists(ref) && QDir().mkpath(ref_dir())) {
-        auto made = db::database::create_file(ref, [](const db::database& db) -> outcome {
-            for (const QString& t : bse_tables)
-                if (outcome o = db.create_table(*bse_catalogue().table(t)); !o)
-                    return o;
-            return {};
-        });
-        if (!made)
-            ui::status(made.error(), 2000);
+    if (!QFile::exists(ref)) {
+        if (const outcome dir = platform::make_path(ref_dir()); !dir) {
+            why = QDir::toNativeSeparators(ref_dir()) + QStringLiteral(": ") + dir.error();
+        } else {
+            auto made = db::database::create_file(ref, [](const db::database& db) -> outcome {
+                for (const QString& t : bse_tables)
+                    if (outcome o = db.create_table(*bse_catalogue().table(t)); !o)
+                        return o;
+                return {};
+            });
+            if (!made) {
+                why = made.error();
+                ui::status(made.error(), 2000);
+            }
+        }
     }
     bool complete = QFile::exists(ref);
     if (complete) {
         auto db = db::database::open(ref, db::database::mode::existing);
         complete = db.ok();
-        for (const QString& t : bse_tables)
-            complete = complete && db->check_table(*bse_catalogue().table(t)).ok();
+        if (!db)
+            why = db.error();
+        for (const QString& t : bse_tables) {
+            if (!complete)
+                break;
+            if (const db::structure_report checked = db->check_table(*bse_catalogue().table(t)); !checked.ok()) {
+                complete = false;
+                why = QStringLiteral("%1: %2").arg(t, checked.describe());
+            }
+        }
     }
     if (!complete) {
-        ui::message(QStringLiteral("Hiányos a minta adatbázis, ezért nem tudom léltrehozni a másikat sem!"), ui::msg_warning,
-                    QStringLiteral("Alap probléma"));
+        ui::message(QStringLiteral("Hiányos a minta adatbázis, ezért nem tudom léltrehozni a másikat sem!")
+                        + (why.isEmpty() ? QString() : u'\n' + why),
+                    ui::msg_warning, QStringLiteral("Alap probléma"));
         return false;
     }
     const QString target = db::container_path(meh_dir(), bse_name);
-    if (!QDir().mkpath(meh_dir()))
+    if (const outcome made = platform::make_path(meh_dir()); !made) {
+        ui::message(QStringLiteral("Nem hozható létre: %1").arg(QDir::toNativeSeparators(target)) + u'\n' + made.error(), ui::msg_warning,
+                    QStringLiteral("Alap probléma"));
         return false;
+    }
     if (outcome copied = copy_file(ref, target); !copied) {
         ui::message(copied.error(), ui::msg_warning, QStringLiteral("Alap probléma"));
         return QFile::exists(target);

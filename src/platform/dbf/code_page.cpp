@@ -1,6 +1,7 @@
 #include "platform/dbf/code_page.h"
 
 #include "platform/dbf/layout.h"
+#include "platform/system_error.h"
 
 #include <QFile>
 
@@ -54,7 +55,7 @@ result<code_page_mark> read_code_page_mark(const QString& path)
     using R = result<code_page_mark>;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return R::failure(QStringLiteral("A(z) „%1” DBF állomány nem nyitható meg: %2").arg(path, f.errorString()));
+        return R::failure(QStringLiteral("A(z) „%1” DBF állomány nem nyitható meg: %2").arg(path, platform::file_error_text(f)));
     // The whole header is checked, so that a file that merely starts like a table is refused.
     const QByteArray head = f.read(65535);
     auto l = parse_header(head, f.size(), path);
@@ -77,10 +78,10 @@ outcome set_code_page_mark(const QString& path, int code_page)
     // records are not touched.
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite))
-        return outcome::failure(QStringLiteral("A(z) „%1” DBF állomány nem írható: %2").arg(path, f.errorString()));
+        return outcome::failure(QStringLiteral("A(z) „%1” DBF állomány nem írható: %2").arg(path, platform::file_error_text(f)));
     const char byte = char(*mark);
     if (!f.seek(mark_offset) || f.write(&byte, 1) != 1 || !f.flush())
-        return outcome::failure(QStringLiteral("A(z) „%1” DBF állomány nem írható: %2").arg(path, f.errorString()));
+        return outcome::failure(QStringLiteral("A(z) „%1” DBF állomány nem írható: %2").arg(path, platform::file_error_text(f)));
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "platform/dbf/bytes.h"
 #include "platform/dbf/files.h"
 #include "platform/file_sync.h"
+#include "platform/system_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,20 +206,20 @@ outcome restore_entry(const QDir& d, const journal_entry& e)
             return {};
     } else {
         if (!f.open(QIODevice::ReadOnly))
-            return failed(f.errorString());
+            return failed(platform::file_error_text(f));
         const bool same = f.seek(e.offset) && f.read(e.data.size()) == e.data;
         f.close();
         if (same)
             return {};
     }
     if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly))
-        return failed(f.errorString());
+        return failed(platform::file_error_text(f));
     platform::file_change_point(file);
     if (e.what == journal_entry::length) {
         if (!f.resize(e.offset))
-            return failed(f.errorString());
+            return failed(platform::file_error_text(f));
     } else if (!f.seek(e.offset) || f.write(e.data) != e.data.size()) {
-        return failed(f.errorString());
+        return failed(platform::file_error_text(f));
     }
     if (const outcome s = platform::sync_file(f); !s)
         return failed(s.error());
@@ -248,7 +249,7 @@ outcome roll_back_journal(const QString& dir)
                                     .arg(QDir::toNativeSeparators(dir), what));
     };
     if (!jf.open(QIODevice::ReadOnly))
-        return fail(jf.errorString());
+        return fail(platform::file_error_text(jf));
     const auto entries = parse_journal(jf.readAll());
     jf.close();
     if (!entries)

@@ -1,4 +1,5 @@
 #include "platform/dbf/mapped_file.h"
+#include "platform/system_error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,13 +62,13 @@ result<std::unique_ptr<mapped_file>> mapped_file::open(const QString& path)
     }
     m->file_ = std::make_unique<QFile>(path);
     if (!m->file_->open(QIODevice::ReadOnly))
-        return result<std::unique_ptr<mapped_file>>::failure(m->file_->errorString());
+        return result<std::unique_ptr<mapped_file>>::failure(platform::file_error_text(*m->file_));
     m->size_ = m->file_->size();
     if (m->size_ > 0 && m->size_ < small_file_limit) {
         m->whole_.resize(m->size_);
         const qint64 got = m->file_->read(m->whole_.data(), m->size_);
         if (got < 0)
-            return result<std::unique_ptr<mapped_file>>::failure(m->file_->errorString());
+            return result<std::unique_ptr<mapped_file>>::failure(platform::file_error_text(*m->file_));
         // A file cut short while it was read holds only the bytes that were there.
         m->whole_.truncate(got);
         m->size_ = got;

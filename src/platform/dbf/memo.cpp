@@ -1,6 +1,7 @@
 #include "platform/dbf/memo.h"
 
 #include "platform/dbf/bytes.h"
+#include "platform/system_error.h"
 
 namespace qaltin::dbf {
 
@@ -124,7 +125,7 @@ result<quint32> memo_writer::append(const QByteArray& data, bool text)
     if (quint64(next_block_) + blocks > 0xFFFFFFFFu)
         return R::failure(QStringLiteral("a memóállomány túl nagy."));
     if (!file_.seek(qint64(next_block_) * block_size_) || file_.write(block) != block.size())
-        return R::failure(file_.errorString());
+        return R::failure(platform::file_error_text(file_));
     const quint32 first = next_block_;
     next_block_ += blocks;
     return first;
@@ -141,6 +142,11 @@ bool memo_writer::finish()
         h[16] = 0x03;
     }
     return file_.seek(0) && file_.write(h, sizeof h) == qint64(sizeof h) && file_.flush();
+}
+
+QString memo_writer::error() const
+{
+    return platform::file_error_text(file_);
 }
 
 bool memo_writer::commit()

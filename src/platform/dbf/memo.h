@@ -42,7 +42,8 @@ public:
     // Writes the header and finishes the temporary file; the rename is commit().
     bool finish();
     bool commit();
-    QString error() const { return file_.errorString(); }
+    // The last failure of the file in Hungarian, asked right after the call that failed.
+    QString error() const;
 
 private:
     memo_kind kind_;

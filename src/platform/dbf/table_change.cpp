@@ -33,12 +33,10 @@ QString change_error(const QString& path, const QString& what)
     return QStringLiteral("A(z) „%1” DBF állomány nem módosítható: %2").arg(QDir::toNativeSeparators(path), said);
 }
 
-// A file's failure in Hungarian, from the system's code of the call that failed (read before
-// anything else can change it); what the file says when it kept no code.
+// A file's failure in Hungarian, asked before anything else can change the system's code.
 QString file_reason(const QFileDevice& f)
 {
-    const int error = errno;
-    return f.error() != QFileDevice::NoError && error != 0 ? platform::system_error_text(error) : f.errorString();
+    return platform::file_error_text(f);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/dbf/code_page.h"
 #include "platform/dbf/files.h"
 #include "platform/file_sync.h"
+#include "platform/system_error.h"
 #include "platform/text/text.h"
 
 #include <QDateTime>
@@ -177,9 +178,9 @@ result<std::unique_ptr<writer>> writer::create(const QString& path, const QList<
 
     w->file_ = std::make_unique<QSaveFile>(path);
     if (!w->file_->open(QIODevice::WriteOnly))
-        return fail(w->file_->errorString());
+        return fail(platform::file_error_text(*w->file_));
     if (w->file_->write(build_header(l)) != l.header_length)
-        return fail(w->file_->errorString());
+        return fail(platform::file_error_text(*w->file_));
     if (has_memo) {
         const memo_kind mk = kind == dialect::dbase3 ? memo_kind::dbt3 : memo_kind::fpt;
         w->memo_path_ = sibling_path(path, container ? QStringLiteral("dct")
@@ -224,7 +225,7 @@ outcome writer::append(const QVariantList& values, bool deleted)
     }
     if (file_->write(record_) != record_.size()) {
         failed_ = true;
-        return outcome::failure(fail_text(file_->errorString()));
+        return outcome::failure(fail_text(platform::file_error_text(*file_)));
     }
     ++layout_.record_count;
     return {};
@@ -250,16 +251,16 @@ outcome writer::commit()
     // The end-of-file mark after the last record, then the final header with the record count
     // and the autoincrement counters.
     if (file_->write("\x1A", 1) != 1 || !file_->seek(0) || file_->write(build_header(layout_)) != layout_.header_length)
-        return fail(file_->errorString());
+        return fail(platform::file_error_text(*file_));
     if (memo_ && !memo_->finish())
         return fail(QStringLiteral("a memóállomány („%1”): %2").arg(memo_path_, memo_->error()));
     if (!file_->flush())
-        return fail(file_->errorString());
+        return fail(platform::file_error_text(*file_));
     // QSaveFile flushes each file to the disk before it takes its name; the directory that
     // holds the new names is flushed after the last rename.
     if (!memo_) {
         if (!file_->commit())
-            return fail(file_->errorString());
+            return fail(platform::file_error_text(*file_));
     } else {
         // Two files cannot be renamed at once: the old memo is kept aside until the new table
         // is in place, so a failed rename puts the old pair back.
@@ -274,7 +275,7 @@ outcome writer::commit()
             return fail(QStringLiteral("a memóállomány („%1”): %2").arg(memo_path_, memo_->error()));
         }
         if (!file_->commit()) {
-            const QString why = file_->errorString();
+            const QString why = platform::file_error_text(*file_);
             QFile::remove(memo_path_);
             if (had_old)
                 QFile::rename(aside, memo_path_);

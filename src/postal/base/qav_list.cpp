@@ -11,13 +11,17 @@
 #include "platform/db/alias_registry.h"
 #include "platform/db/field_rules.h"
 #include "platform/db/statement_error.h"
+#include "platform/file_sync.h"
 #include "platform/message.h"
+#include "platform/system_error.h"
 #include "platform/text/text.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <cerrno>
 
 namespace qaltin::postal {
 
@@ -109,18 +113,25 @@ int qav_list::database_open()
     case qav_open_way::query_only: break;
     }
 
-    auto cat = db::catalogue::parse(def_.structure);
-    const QString tmp = env_.dir_path(env_.tmpdir);
-    if (!cat || !cat->table(def_.work_table) || tmp.isEmpty() || !QDir().mkpath(tmp))
+    const auto not_selected = [&](const QString& why) {
+        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudom folytatni a műveletet!") + u'\n' + why, ui::msg_warning,
+                    def_.failure_title);
         return -21;
+    };
+    auto cat = db::catalogue::parse(def_.structure);
+    if (!cat)
+        return not_selected(cat.error());
+    if (!cat->table(def_.work_table))
+        return not_selected(QStringLiteral("A(z) %1 munkatábla nincs a lista szerkezetében.").arg(def_.work_table));
+    const QString tmp = env_.dir_path(env_.tmpdir);
+    if (const outcome made = platform::make_path(tmp); !made)
+        return not_selected(QStringLiteral("A(z) „%1” munkakönyvtár nem hozható létre:").arg(QDir::toNativeSeparators(tmp)) + u'\n'
+                            + made.error());
     catalogue_ = std::make_unique<db::catalogue>(*cat);
     fields_ = catalogue_->table(def_.work_table)->fields;
     auto work = db::database::open(db::directory_tables_path(tmp));
-    if (!work) {
-        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudom folytatni a műveletet!") + u'\n' + work.error(),
-                    ui::msg_warning, def_.failure_title);
-        return -21;
-    }
+    if (!work)
+        return not_selected(work.error());
     work_ = *work;
     // The work directory's file is laid down again on every run: its writes need not wait for
     // the disk. Where that cannot be set they wait for it, which loses nothing.
@@ -190,7 +201,7 @@ int qav_list::run_query(const QVariantList& extra_binds, const QString& extra_wh
     };
     const QString file = qav_dbc_file(env_);
     if (!QFileInfo::exists(file))
-        return failed(QString());
+        return failed(QDir::toNativeSeparators(file) + QStringLiteral(": ") + platform::system_error_text(ENOENT));
     // The postal database is read through the work file's connection, so that the rows go
     // from one table into the other without passing through the program.
     if (auto attached = work_.exec(QStringLiteral("ATTACH DATABASE ? AS qav"), {file}); !attached)

@@ -147,7 +147,8 @@ public:
 
     // Makes the database ready the list's way, runs the query into the work table, builds
     // the order on the initial key and stands on the first row: 1, or -10, -11, -14, -15,
-    // -21 (with its message where it has one).
+    // -21 (with its message where it has one; a selection that cannot be made, its work
+    // folder or work file among them, always says why).
     int database_open();
     // Closes the work table, lets go of the database as it was taken and makes the caller's
     // database current again; raises the wizard's refresh flag when `wizard_open`. Runs once.

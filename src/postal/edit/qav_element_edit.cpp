@@ -251,8 +251,14 @@ void qav_element_edit::database_read()
     read_place(ocim.id_irszam);
     show_koord();
     nyitvatartas.clear();
-    if (def_.periods)
-        q_qav_nyitvatartas_fulllist(*db_, ocim.cimid, nyitvatartas);
+    // Periods that cannot be read are no empty list: a save would add new ones beside the
+    // stored ones the window never showed.
+    QString why;
+    if (def_.periods && q_qav_nyitvatartas_fulllist(*db_, ocim.cimid, nyitvatartas, &why) < 0) {
+        ui::message(QStringLiteral("Nem sikerült beolvasni a nyitvatartási időket az idokoz táblából.") + shell::str_crlf + why,
+                    ui::msg_warning, gond);
+        own_rows_unread();
+    }
     read_own();
 }
 

@@ -9,15 +9,18 @@
 
 namespace qaltin::postal {
 
-int q_qav_nyitvatartas_fulllist(const db::database& db, int id_cim, QList<qav_idokoz_row>& rows)
+int q_qav_nyitvatartas_fulllist(const db::database& db, int id_cim, QList<qav_idokoz_row>& rows, QString* why)
 {
     rows.clear();
     auto q = db.exec(QStringLiteral("SELECT h.nap, i.start_oo, i.start_pp, i.stop_oo, i.stop_pp, h.nap_xml, i.kod_hetnap, "
                                     "i.id_cim, i.idokozid FROM idokoz i JOIN hetnap h ON h.napkod = i.kod_hetnap "
                                     "WHERE i.id_cim = ? ORDER BY i.kod_hetnap, i.start_oo, i.start_pp, i.idokozid"),
                      {id_cim});
-    if (!q)
+    if (!q) {
+        if (why)
+            *why = q.error();
         return -1;
+    }
     while (q->next()) {
         qav_idokoz_row r;
         r.nap = text::rtrim_space(q->value(0).toString());

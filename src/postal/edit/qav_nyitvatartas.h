@@ -22,8 +22,9 @@ namespace qaltin::postal {
 // The periods of the address `id_cim` whose day has a `hetnap` row, with its name and exchange
 // name, by day code, opening hour and opening minute (the order the windows call "idorend").
 // Address 0 has none. Answers the number of rows, or -1 when they cannot be read; `rows` holds
-// them (empty after a failure). The caller keeps the rows as its period cursor.
-int q_qav_nyitvatartas_fulllist(const db::database& db, int id_cim, QList<qav_idokoz_row>& rows);
+// them (empty after a failure), and `why` (when given) the reason of the failure. The caller
+// keeps the rows as its period cursor.
+int q_qav_nyitvatartas_fulllist(const db::database& db, int id_cim, QList<qav_idokoz_row>& rows, QString* why = nullptr);
 // The same on the postal database of a data directory.
 int q_qav_nyitvatartas_fulllist(const QString& data_dir, int id_cim, QList<qav_idokoz_row>& rows);
 

@@ -255,13 +255,20 @@ int qav_xml_export::database_open()
         return -12;
     }
     auto opened = db::database::open(file, db::database::mode::existing);
-    bool complete = opened.ok();
-    if (complete)
+    // Why the tables cannot be reached: the file's own failure, or the tables it lacks.
+    QString why = opened ? QString() : opened.error();
+    if (opened) {
+        QStringList missing;
         for (const char* t : {"irszam", "megye", "regio", "orszag", "cim", "halozat", "ceg"})
-            complete = complete && opened->table_exists(QString::fromLatin1(t));
-    if (!complete) {
+            if (!opened->table_exists(QString::fromLatin1(t)))
+                missing << QString::fromLatin1(t);
+        if (!missing.isEmpty())
+            why = QStringLiteral("Hiányzó tábla: %1.").arg(missing.join(QStringLiteral(", ")));
+    }
+    if (!why.isEmpty()) {
         ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a ") + crlf
-                        + QStringLiteral("az adatbázishoz definiált összes tábla.") + crlf + QStringLiteral("Ezért most nem folytatom."),
+                        + QStringLiteral("az adatbázishoz definiált összes tábla.") + crlf + QStringLiteral("Ezért most nem folytatom.")
+                        + crlf + why,
                     ui::msg_warning, problem);
         return -13;
     }

@@ -239,9 +239,11 @@ int q_make_txxidolist(const db::database& db, const QList<qav_teltar_row>& stops
         if (id < 1)
             continue;
         QList<qav_idokoz_row> own;
-        if (q_qav_nyitvatartas_fulllist(db, id, own) < 0) {
+        QString why;
+        if (q_qav_nyitvatartas_fulllist(db, id, own, &why) < 0) {
             rows.clear();
-            ui::message(QStringLiteral("Nem sikerült beolvasni a járat időszakait az idokoz táblából."), ui::msg_warning, gond);
+            ui::message(QStringLiteral("Nem sikerült beolvasni a járat időszakait az idokoz táblából.") + str_crlf + why, ui::msg_warning,
+                        gond);
             return -1;
         }
         rows += own;

@@ -199,6 +199,7 @@ void qav_hal_tajekoztatas_edit::read_own()
         return;
     }
     bool periods_unread = false;
+    QString why;  // the first unread address's reason
     for (const QVariantList& e : *elements) {
         qav_notice_row row;
         row.tipus = text::rtrim_space(e.value(0).toString());
@@ -215,11 +216,11 @@ void qav_hal_tajekoztatas_edit::read_own()
                 // A postcode no longer stored leaves the address's id as it is, and no town.
                 if (cim)
                     (void)take_irszam(cim->id_irszam);
-                if (cim && q_qav_nyitvatartas_fulllist(db, row.id, nyitvatartas) < 0)
+                if (cim && q_qav_nyitvatartas_fulllist(db, row.id, nyitvatartas, why.isEmpty() ? &why : nullptr) < 0)
                     periods_unread = true;
             } else if (cim) {
                 row.own_cim = cim;
-                if (q_qav_nyitvatartas_fulllist(db, row.id, row.own_periods) < 0)
+                if (q_qav_nyitvatartas_fulllist(db, row.id, row.own_periods, why.isEmpty() ? &why : nullptr) < 0)
                     periods_unread = true;
             }
         }
@@ -227,8 +228,8 @@ void qav_hal_tajekoztatas_edit::read_own()
         rows(substituting).append(row);
     }
     if (periods_unread) {
-        ui::message(QStringLiteral("Nem sikerült beolvasni a tájékoztatás egyéb címének nyitvatartását."), ui::msg_warning,
-                    QStringLiteral("Gond"));
+        ui::message(QStringLiteral("Nem sikerült beolvasni a tájékoztatás egyéb címének nyitvatartását.") + str_crlf + why,
+                    ui::msg_warning, QStringLiteral("Gond"));
         own_rows_unread();
     }
 }

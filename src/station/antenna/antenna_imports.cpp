@@ -62,13 +62,14 @@ bool same_points(const points_t& a, const points_t& b)
     return true;
 }
 
-bool insert_points(registry_session& s, qint64 key, const points_t& points)
+outcome insert_points(registry_session& s, qint64 key, const points_t& points)
 {
     for (const auto& [irany, csill] : points)
-        if (!s.db().insert(s.def(QStringLiteral("antennairkar")),
-                           {{QStringLiteral("irkarid"), key}, {QStringLiteral("irany"), irany}, {QStringLiteral("csill"), csill}}))
-            return false;
-    return true;
+        if (auto in = s.db().insert(s.def(QStringLiteral("antennairkar")),
+                                    {{QStringLiteral("irkarid"), key}, {QStringLiteral("irany"), irany}, {QStringLiteral("csill"), csill}});
+            !in)
+            return outcome::failure(in.error());
+    return {};
 }
 
 result<std::optional<qint64>> find_antenna(const db::database& db, const QString& nev, const QString& tipus)
@@ -165,7 +166,7 @@ outcome write_antenna_ticks(const db::database& list, const QList<std::pair<qint
             return outcome::failure(QStringLiteral("Nem sikerült a kijelölést menteni: a lista %1. sora nincs meg.").arg(rowid));
     }
     if (!tx.commit())
-        return outcome::failure(QStringLiteral("Nem sikerült a kijelölést menteni:\r\n") + list.last_error());
+        return outcome::failure(QStringLiteral("Nem sikerült a kijelölést menteni:\r\n") + tx.error());
     return outcome();
 }
 
@@ -296,10 +297,15 @@ old_import_result import_regiantennadbf(registry_session& session, const shell::
                 ok = false;
                 break;
             }
-            ok = insert_points(session, key, points)
-                 && db.exec(QStringLiteral("UPDATE antenna SET %1 = ? WHERE antid = ?").arg(db::quote_identifier(field)), {key, *antid});
+            outcome stored = insert_points(session, key, points);
+            if (stored)
+                if (auto up = db.exec(QStringLiteral("UPDATE antenna SET %1 = ? WHERE antid = ?").arg(db::quote_identifier(field)),
+                                      {key, *antid});
+                    !up)
+                    stored = outcome::failure(up.error());
+            ok = stored.ok();
             if (!ok)
-                unsaid = db.last_error();
+                unsaid = stored.error();
         }
         if (ok && pol == QStringLiteral("2")) {
             const QString other = akod + u'_' + (letter == QStringLiteral("V") ? QStringLiteral("H") : QStringLiteral("V"));
@@ -392,8 +398,11 @@ int import_qelmo3_antennadbf(registry_session& session, const shell::radiokornye
         by_id.insert(a.value(QStringLiteral("antid")).toLongLong(), a);
     const db::table_def& def = session.def(QStringLiteral("antenna"));
     db::transaction tx(db);
-    if (!tx.active())
+    if (!tx.active()) {
+        ui::message(QStringLiteral("Sikertelen antenna mentés!  Kilépek.") + crlf + tx.error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
         return -1;
+    }
     // A pattern that several slots or several copied antennas share is copied once.
     QMap<qint64, qint64> id_map;
     int copied = 0;
@@ -421,8 +430,8 @@ int import_qelmo3_antennadbf(registry_session& session, const shell::radiokornye
                                     ui::msg_warning, QStringLiteral("Érdekes gond van!"));
                         return -1;
                     }
-                    if (!insert_points(session, key, points)) {
-                        ui::message(QStringLiteral("Sikertelen antenna mentés!  Kilépek.") + crlf + db.last_error(),
+                    if (const outcome stored = insert_points(session, key, points); !stored) {
+                        ui::message(QStringLiteral("Sikertelen antenna mentés!  Kilépek.") + crlf + stored.error(),
                                     ui::msg_warning, QStringLiteral("Figyelem"));
                         return -1;
                     }
@@ -440,7 +449,7 @@ int import_qelmo3_antennadbf(registry_session& session, const shell::radiokornye
         ++copied;
     }
     if (!tx.commit()) {
-        ui::message(QStringLiteral("Sikertelen antenna mentés!  Kilépek.") + crlf + db.last_error(), ui::msg_warning,
+        ui::message(QStringLiteral("Sikertelen antenna mentés!  Kilépek.") + crlf + tx.error(), ui::msg_warning,
                     QStringLiteral("Figyelem"));
         return -1;
     }
@@ -512,20 +521,30 @@ int delete_notusedantenna(registry_session& session, const shell::radiokornyezet
         return 0;
     db::transaction tx(db);
     bool ok = tx.active();
+    QString why = ok ? QString() : tx.error();  // the first failure's reason
     int deleted = 0;
     for (qint64 id : ticked) {
         if (!ok)
             break;
         const auto users = antenna_user_count(db, id);
         ok = bool(users);
-        if (!ok || *users > 0)
+        if (!ok) {
+            why = users.error();
+            break;
+        }
+        if (*users > 0)
             continue;  // taken into use since the list was made
         ok = delete_antenna(db, id);
+        if (!ok)
+            why = db.last_error();
         ++deleted;
     }
-    if (!ok || !tx.commit()) {
-        ui::message(QStringLiteral("Nem sikerült törölni az antennákat!") + crlf + db.last_error(), ui::msg_warning,
-                    QStringLiteral("Figyelem"));
+    if (ok && !tx.commit()) {
+        ok = false;
+        why = tx.error();
+    }
+    if (!ok) {
+        ui::message(QStringLiteral("Nem sikerült törölni az antennákat!") + crlf + why, ui::msg_warning, QStringLiteral("Figyelem"));
         return -1;
     }
     return deleted;

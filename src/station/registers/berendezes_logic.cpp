@@ -32,9 +32,11 @@ berendezes_register::berendezes_register(registry_session& session) : session_(s
 
 bool berendezes_register::create_work_table(const shell::radiokornyezet& env)
 {
-    if (curves_.create(env))
+    const outcome made = curves_.create(env);
+    if (made)
         return true;
-    ui::message(QStringLiteral("Nem tudtam megnyitni az átmenti táblát a karakterisztika részére, ezért kilépek!"),
+    ui::message(QStringLiteral("Nem tudtam megnyitni az átmenti táblát a karakterisztika részére, ezért kilépek!") + shell::str_crlf
+                    + made.error(),
                 ui::msg_warning, QStringLiteral("Figyelem"), 15000);
     return false;
 }

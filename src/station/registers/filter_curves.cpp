@@ -81,14 +81,14 @@ int curve_colour(curve_dir d)
     return d == curve_dir::tx ? 0xFFFFFF : (128 << 16) | (255 << 8) | 255;
 }
 
-bool filter_curves::create(const shell::radiokornyezet& env)
+outcome filter_curves::create(const shell::radiokornyezet& env)
 {
     auto work = create_work_table(env, work_def());
     if (!work)
-        return false;
+        return outcome::failure(work.error());
     work_ = *work;
     state_.mark_complete();
-    return true;
+    return {};
 }
 
 bool filter_curves::clear()

@@ -40,8 +40,8 @@ int curve_colour(curve_dir d);
 
 class filter_curves {
 public:
-    // Creates the empty work table; false when it cannot be made.
-    bool create(const shell::radiokornyezet& env);
+    // Creates the empty work table; a failure answers why it cannot be made.
+    outcome create(const shell::radiokornyezet& env);
     bool is_open() const { return work_.is_open(); }
 
     // Every work-table step answers false when the work table did not take it (told; the

@@ -1,10 +1,12 @@
 #include "station/registers/register_frame.h"
 
+#include "shell/app_context.h"
 #include "shell/dbctable.h"
 #include "shell/qumrutin.h"
 
 #include "platform/db/field_rules.h"
 #include "platform/db/statement_error.h"
+#include "platform/file_sync.h"
 #include "platform/message.h"
 
 #include <QDir>
@@ -52,8 +54,9 @@ pick_list partner_pick_list()
 result<db::database> create_work_table(const shell::radiokornyezet& env, const db::table_def& def)
 {
     const QString dir = env.dir_path(env.tmpdir);
-    if (dir.isEmpty() || !QDir().mkpath(dir))
-        return result<db::database>::failure(QStringLiteral("A munkakönyvtár nem hozható létre: %1").arg(dir));
+    if (const outcome made = platform::make_path(dir); !made)
+        return result<db::database>::failure(QStringLiteral("A munkakönyvtár nem hozható létre: %1").arg(QDir::toNativeSeparators(dir))
+                                             + shell::str_crlf + made.error());
     auto work = db::database::open(db::directory_tables_path(dir));
     if (!work)
         return work;

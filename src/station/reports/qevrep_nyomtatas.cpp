@@ -63,15 +63,21 @@ QString joined(const QStringList& parts, const QString& sep)
     return kept.join(sep);
 }
 
-void bell_message(const QString& text)
+// The program's own text, with the reason of the failure (when there is one) on the next line.
+QString with_reason(const QString& text, const QString& why)
 {
-    ui::bell();
-    ui::message(text, ui::mb_ok);
+    return why.isEmpty() ? text : text + QStringLiteral("\r\n") + why;
 }
 
-void transient(const QString& text)
+void bell_message(const QString& text, const QString& why = QString())
 {
-    ui::status(text, 2000, true);
+    ui::bell();
+    ui::message(with_reason(text, why), ui::mb_ok);
+}
+
+void transient(const QString& text, const QString& why = QString())
+{
+    ui::status(with_reason(text, why), 2000, true);
 }
 
 QString partner_address(const QVariantMap& p)
@@ -286,12 +292,12 @@ bool qevrep_nyomtatas::select_stations()
         failure_ = db::statement_error(reg(), sql, q.error());
         return false;
     }
-    const bool table_made =
+    const outcome table_made =
         report_db_->create_table(QStringLiteral("tmprep_reportid"),
                                       QStringLiteral("partnerkod TEXT, halozatkod TEXT, okiratszam TEXT, allomaskod TEXT, "
                                                      "halozatid INTEGER, siteid INTEGER, berid INTEGER"));
     if (!table_made) {
-        bell_message(QStringLiteral("Rossz paraméterek miatt sikertelen leválogatás!"));
+        bell_message(QStringLiteral("Rossz paraméterek miatt sikertelen leválogatás!"), table_made.error());
         return false;
     }
     while (q->next()) {
@@ -311,10 +317,13 @@ bool qevrep_nyomtatas::select_stations()
         bell_message(QStringLiteral("Egyetlen állomás sem tartozik a megadott paraméterekhez!"));
         return false;
     }
-    if (!report_db_->create_table(QStringLiteral("tmprep_siterepmemo"), QStringLiteral("sheff TEXT, skapcsolat TEXT")) ||
-        !report_db_->db().exec(QStringLiteral("INSERT INTO tmprep_siterepmemo VALUES ('', '')"))) {
-        ui::message(QStringLiteral("Nem tudtam megnyitni az átmenti tmprep_siterepmemo.dbf állományt"), ui::msg_warning,
-                    QStringLiteral("Figyelem"));
+    outcome memo_made = report_db_->create_table(QStringLiteral("tmprep_siterepmemo"), QStringLiteral("sheff TEXT, skapcsolat TEXT"));
+    if (memo_made)
+        if (auto first = report_db_->db().exec(QStringLiteral("INSERT INTO tmprep_siterepmemo VALUES ('', '')")); !first)
+            memo_made = outcome::failure(db::with_engine_cause(first.error()));
+    if (!memo_made) {
+        ui::message(with_reason(QStringLiteral("Nem tudtam megnyitni az átmenti tmprep_siterepmemo.dbf állományt"), memo_made.error()),
+                    ui::msg_warning, QStringLiteral("Figyelem"));
         return false;
     }
     return true;
@@ -374,14 +383,12 @@ void qevrep_nyomtatas::network_sheet(const report_station& s)
     const auto h = row_of(reg(), QStringLiteral("SELECT * FROM halozat WHERE halozatid = ? LIMIT 1"), {s.halozatid});
     if (!h)
         return;
-    if (!report_db_->create_table(QStringLiteral("tmprep_halpid"),
-                                  QStringLiteral("halozatid INTEGER, partnerid INTEGER, pidtipus INTEGER, "
-                                                 "pidszoveg TEXT, dolgozoid INTEGER"))) {
+    if (const outcome made = report_db_->create_table(QStringLiteral("tmprep_halpid"),
+                                                      QStringLiteral("halozatid INTEGER, partnerid INTEGER, pidtipus INTEGER, "
+                                                                     "pidszoveg TEXT, dolgozoid INTEGER"));
+        !made) {
         ui::bell();
-        // The reason under it, in Hungarian as a box would say it.
-        ui::status(QStringLiteral("Sikertelen átmeneti hálózat tábla létrehozás!") + QStringLiteral("\r\n")
-                       + db::with_engine_cause(report_db_->db().last_error()),
-                   2000);
+        ui::status(with_reason(QStringLiteral("Sikertelen átmeneti hálózat tábla létrehozás!"), made.error()), 2000);
         return;
     }
     const auto id = [&](const char* f) { return h->value(QString::fromLatin1(f)).toLongLong(); };
@@ -564,10 +571,10 @@ void qevrep_nyomtatas::station_sheet(const report_station& s)
 
 void qevrep_nyomtatas::antenna_sheets(const QList<qint64>& antids)
 {
-    if (!report_db_->create_table(QStringLiteral("tmprep_antid"),
-                                  QStringLiteral("antid INTEGER, irkarid INTEGER, irkartipus INTEGER")) ||
-        antids.isEmpty()) {
-        transient(QStringLiteral("Sikertelen antenna leválogatás"));
+    const outcome made =
+        report_db_->create_table(QStringLiteral("tmprep_antid"), QStringLiteral("antid INTEGER, irkarid INTEGER, irkartipus INTEGER"));
+    if (!made || antids.isEmpty()) {
+        transient(QStringLiteral("Sikertelen antenna leválogatás"), made.error());
         return;
     }
     const db::database& rdb = report_db_->db();
@@ -646,9 +653,10 @@ void qevrep_nyomtatas::equipment_sheets(const QList<qint64>& berids)
         return;
     }
     const db::database& rdb = report_db_->db();
-    if (!report_db_->create_table(QStringLiteral("tmprep_berid"),
-                                  QStringLiteral("berid INTEGER, szurokartx TEXT, szurokarrx TEXT"))) {
-        transient(QStringLiteral("Sikertelen átmeneti berendezés tábla létrehozás!"));
+    if (const outcome made =
+            report_db_->create_table(QStringLiteral("tmprep_berid"), QStringLiteral("berid INTEGER, szurokartx TEXT, szurokarrx TEXT"));
+        !made) {
+        transient(QStringLiteral("Sikertelen átmeneti berendezés tábla létrehozás!"), made.error());
         return;
     }
     const auto curve = [&](qint64 szuroid) {
@@ -709,11 +717,14 @@ void qevrep_nyomtatas::equipment_sheets(const QList<qint64>& berids)
 bool qevrep_nyomtatas::safety_sheet()
 {
     const db::database& rdb = report_db_->db();
-    if (!report_db_->create_table(QStringLiteral("tmprep_eutavmemo"),
-                                  QStringLiteral("siteid INTEGER, cellaid INTEGER, eutavolsag TEXT")) ||
-        !rdb.exec(QStringLiteral("CREATE INDEX tmprep_eutavmemo_cellaid ON tmprep_eutavmemo (cellaid)"))) {
-        ui::message(QStringLiteral("Nem tudtam megnyitni az átmenti tmprep_eutavmemo.dbf állományt"), ui::msg_warning,
-                    QStringLiteral("Figyelem"));
+    outcome made =
+        report_db_->create_table(QStringLiteral("tmprep_eutavmemo"), QStringLiteral("siteid INTEGER, cellaid INTEGER, eutavolsag TEXT"));
+    if (made)
+        if (auto index = rdb.exec(QStringLiteral("CREATE INDEX tmprep_eutavmemo_cellaid ON tmprep_eutavmemo (cellaid)")); !index)
+            made = outcome::failure(db::with_engine_cause(index.error()));
+    if (!made) {
+        ui::message(with_reason(QStringLiteral("Nem tudtam megnyitni az átmenti tmprep_eutavmemo.dbf állományt"), made.error()),
+                    ui::msg_warning, QStringLiteral("Figyelem"));
         return false;
     }
     ui::status(QStringLiteral("Egészségügyi távolságok nyomtatása..."), 0);

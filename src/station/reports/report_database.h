@@ -4,6 +4,7 @@
 // run and removed with it, so that two runs never write into each other's tables.
 
 #include "platform/db/database.h"
+#include "platform/result.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -22,8 +23,9 @@ public:
     const db::database& db() const { return db_; }
     QString dir() const { return dir_.path(); }
 
-    // Creates (or empties) a table of the run from its column list.
-    bool create_table(const QString& table, const QString& columns) const;
+    // Creates (or empties) a table of the run from its column list; a failure answers the
+    // database's reason in Hungarian, for the line under the caller's own message.
+    outcome create_table(const QString& table, const QString& columns) const;
 
 private:
     report_database() : dir_(QString()) {}

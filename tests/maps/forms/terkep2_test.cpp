@@ -404,7 +404,13 @@ TEST_F(Terkep2Window, the_calibration_browser_without_a_readable_catalogue_says_
     std::unique_ptr<QMenu> menu(w->build_menu());
     rec.clear();
     menu->actions().last()->trigger();
-    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nem található mappich.dbf állomány!")));
+    // The catalogue lacks the calibration's fields: the reason stands under the status text.
+    ASSERT_FALSE(rec.statuses().isEmpty());
+    const QStringList lines = rec.statuses().last().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 2) << rec.statuses().last().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Nem található mappich.dbf állomány!"));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("hiányzik a(z) mph_file mező"))) << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].contains(QLatin1String("no such"))) << lines[1].toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

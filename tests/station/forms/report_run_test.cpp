@@ -1,6 +1,7 @@
 // The printing run over a small registry: the selection by code patterns, the sheets of a
 // full run in one PDF (read back with pdftotext), the single datasheets, the guards, the
-// report database of each run and the printing dialog.
+// report database of each run (and its folder or table that cannot be made) and the printing
+// dialog.
 
 #include "station/reports/datasheet_print.h"
 #include "station/reports/forms/qevrep_adatlapnyomtatas.h"
@@ -8,6 +9,7 @@
 #include "station/reports/report_database.h"
 
 #include "common/damaged_table.h"
+#include "common/test_support.h"
 #include "report_test_env.h"
 #include "shell/app_context.h"
 #include "shell/dbctable.h"
@@ -26,6 +28,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -326,6 +330,45 @@ TEST_F(ReportRun, EveryRunHasItsOwnReportDatabase)
     const QString gone = a->dir();
     a.reset();
     EXPECT_FALSE(QDir(gone).exists());
+}
+
+// The report database's folder under a file's name, and a table of it that another program's
+// lock keeps from being made: each says why in Hungarian, under the program's own words.
+TEST_F(ReportRun, AReportFolderOrTableThatCannotBeMadeSaysWhy)
+{
+    const QString blocked = dir.file(QStringLiteral("nem_konyvtar"));
+    ASSERT_TRUE(qaltin::testing::write_file(blocked, "x"));
+    rec.clear();
+    EXPECT_EQ(report_database::create(blocked + QStringLiteral("/qevreport/")), nullptr);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Nem tudtam létrehozni az átmeti leválogatásokat tartalmazó\r\n")))
+        << rec.messages()[0].text.toStdString();
+    EXPECT_TRUE(rec.messages()[0].text.endsWith(QStringLiteral("könyvtár bejegyzést, ezért kilépek!\r\n"
+                                                               "Az útvonal egyik tagja nem könyvtár.")))
+        << rec.messages()[0].text.toStdString();
+
+    auto run_db = report_database::create(dir.path() + QStringLiteral("/tmp/qevreport/"));
+    ASSERT_TRUE(run_db);
+    ASSERT_TRUE(run_db->db().set_busy_timeout(0));
+    {
+        // Another program's connection holds the file's write lock.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other_program"));
+        other.setDatabaseName(db::container_path(run_db->dir(), QStringLiteral("qevreport")));
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        const outcome made = run_db->create_table(QStringLiteral("tmprep_halpid"), QStringLiteral("halozatid INTEGER"));
+        ASSERT_FALSE(made.ok());
+        EXPECT_TRUE(made.error().contains(QStringLiteral("Az adatbázist egy másik program használja (zárolja)"))) << made.error().toStdString();
+        EXPECT_FALSE(made.error().contains(QLatin1String("locked"))) << made.error().toStdString();
+        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+        lock = QSqlQuery();
+        other.close();
+        other = QSqlDatabase();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other_program"));
+    // Let go, the same table is made.
+    EXPECT_TRUE(run_db->create_table(QStringLiteral("tmprep_halpid"), QStringLiteral("halozatid INTEGER")).ok());
 }
 
 TEST_F(ReportRun, GuardsAndSingleDatasheets)

@@ -569,8 +569,9 @@ void furh::caption_action(const QString& action)
             const auto header = opened.store ? opened.store->header(key.left(width), key.mid(width, 1), key.mid(width + 1, 1))
                                              : std::nullopt;
             if (!header)
-                ui::message(QStringLiteral("Nem tudtam megnyitni az Antenna.dbf táblát a listázáshoz"), ui::msg_warning,
-                            QStringLiteral("Figyelem"));
+                ui::message(QStringLiteral("Nem tudtam megnyitni az Antenna.dbf táblát a listázáshoz")
+                                + (opened.store || opened.error.isEmpty() ? QString() : QStringLiteral("\r\n") + opened.error),
+                            ui::msg_warning, QStringLiteral("Figyelem"));
             else
                 take_antenna(*w_, header->anttipus, header->fo_g, header->ref_dipol);
         }

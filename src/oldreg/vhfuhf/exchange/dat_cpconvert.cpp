@@ -5,6 +5,7 @@
 #include "platform/dbf/files.h"
 #include "platform/file_sync.h"
 #include "platform/message.h"
+#include "platform/system_error.h"
 #include "platform/text/text.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ outcome convert_file(const QString& path, int from, int to)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
-        return outcome::failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), in.errorString()));
+        return outcome::failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), platform::file_error_text(in)));
     const QString part = path + QStringLiteral(".part");
     QFile out(part);
     auto failed = [&](const QString& why) {
@@ -47,15 +48,15 @@ outcome convert_file(const QString& path, int from, int to)
                                     .arg(QDir::toNativeSeparators(path), why));
     };
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failed(out.errorString());
+        return failed(platform::file_error_text(out));
     while (!in.atEnd()) {
         const QByteArray block = in.read(block_size);
         if (in.error() != QFileDevice::NoError)
-            return failed(in.errorString());
+            return failed(platform::file_error_text(in));
         const QByteArray converted = convert_code_page(block, from, to);
         platform::file_change_point();
         if (out.write(converted) != converted.size())
-            return failed(out.errorString());
+            return failed(platform::file_error_text(out));
     }
     in.close();
     if (const outcome o = platform::sync_file(out); !o)

@@ -10,6 +10,7 @@
 #include "platform/dbf/files.h"
 #include "platform/file_sync.h"
 #include "platform/message.h"
+#include "platform/system_error.h"
 #include "platform/text/text.h"
 #include "platform/written_files.h"
 
@@ -19,6 +20,7 @@
 #include <QHash>
 #include <QTime>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -162,7 +164,7 @@ bool importer::read_file(dat_file file, floppy_import_result& result)
     const bool opened = in.open(QIODevice::ReadOnly);
     const QByteArray all = opened ? in.readAll() : QByteArray();
     if (!opened || in.error() != QFileDevice::NoError) {
-        ui::message(u8(t.open_failed) + crlf + in.errorString(), ui::msg_warning, title_warning);
+        ui::message(u8(t.open_failed) + crlf + platform::file_error_text(in), ui::msg_warning, title_warning);
         return true;
     }
     in.close();
@@ -328,18 +330,19 @@ public:
     ~dat_set() { discard(); }
 
     const QString& dir() const { return dir_; }
-    // False after the status text naming the file that could not be made.
-    bool open()
+    // A failure names the file that could not be made and why (its status text shown).
+    outcome open()
     {
         for (dat_file f : dat_files()) {
             auto file = std::make_unique<QFile>(part_of(f));
             if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+                const QString why = platform::file_error_text(*file);
                 ui::status(QStringLiteral("Nem tudom megnyitni %1 file-t!").arg(dat_info(f).name), 0);
-                return false;
+                return outcome::failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(part_of(f)), why));
             }
             files_[size_t(f)] = std::move(file);
         }
-        return true;
+        return {};
     }
     bool write(dat_file f, const QByteArray& line)
     {
@@ -347,11 +350,12 @@ public:
         platform::file_change_point();
         QFile& file = *files_[size_t(f)];
         if (file.write(bytes) != bytes.size()) {
+            const QString why = platform::file_error_text(file);
             ui::status(u8(write_failures[size_t(f)]), 2000, f == dat_file::uen);
             // The status goes with the run's end; the export keeps none of its files, which
             // the user must learn from a message that names the file.
             ui::message(QStringLiteral("A soros állomány nem írható a lemezre: %1: %2")
-                                .arg(QDir::toNativeSeparators(QDir(dir_).filePath(dat_info(f).name)), file.errorString())
+                                .arg(QDir::toNativeSeparators(QDir(dir_).filePath(dat_info(f).name)), why)
                             + crlf + QStringLiteral("A soros állományok nem készültek el."),
                         ui::msg_warning, title_warning);
             return false;
@@ -389,14 +393,16 @@ public:
             const bool keep = written_[size_t(f)] || (f != dat_file::ufr && f != dat_file::uto);
             if (!keep) {
                 QFile::remove(part_of(f));
-                if (QFileInfo::exists(target) && !QFile::remove(target))
-                    return outcome::failure(QStringLiteral("A régi %1 nem törölhető.").arg(QDir::toNativeSeparators(target)));
+                if (QFileInfo::exists(target) && std::remove(QFile::encodeName(target).constData()) != 0)
+                    return outcome::failure(QStringLiteral("A régi %1 nem törölhető.").arg(QDir::toNativeSeparators(target)) + crlf
+                                            + platform::system_error_text(errno));
                 continue;
             }
             platform::file_change_point();
             if (std::rename(QFile::encodeName(part_of(f)).constData(), QFile::encodeName(target).constData()) != 0)
                 return outcome::failure(QStringLiteral("A(z) %1 nem kaphatta meg a nevét: %2")
-                                            .arg(QDir::toNativeSeparators(part_of(f)), QDir::toNativeSeparators(target)));
+                                            .arg(QDir::toNativeSeparators(part_of(f)), QDir::toNativeSeparators(target))
+                                        + crlf + platform::system_error_text(errno));
         }
         installed_ = true;
         return platform::sync_directory(dir_);
@@ -440,10 +446,21 @@ struct export_run {
     int last_unique = 0;
 
     dat_set* current() { return sets.empty() ? nullptr : sets.back().get(); }
-    bool new_set(const QString& dir)
+    // The set's files opened in `dir` (a licence's new subdirectory made first); a failure is
+    // told, the file or directory and why on the line under the program's words.
+    bool new_set(const QString& dir, bool make_dir)
     {
-        sets.push_back(std::make_unique<dat_set>(dir));
-        return sets.back()->open();
+        outcome o = make_dir ? platform::make_path(dir) : outcome();
+        if (!o)
+            o = outcome::failure(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(dir), o.error()));
+        if (o) {
+            sets.push_back(std::make_unique<dat_set>(dir));
+            o = sets.back()->open();
+        }
+        if (o)
+            return true;
+        ui::message(QStringLiteral("Nem tudtam megnyitni a soros *.dat állományokat!") + crlf + o.error(), ui::msg_warning, title_warning);
+        return false;
     }
     // A line of a row: false, after its message, when it cannot be written.
     bool line(dat_file f, const QVariantMap& row, const QString& which)
@@ -524,7 +541,7 @@ floppy_export_result make_dat(const floppy_export_request& request, const shell:
     bool ok = true;
     int written = 0;
     if (!request.subdirs)
-        ok = run.new_set(root);
+        ok = run.new_set(root, false);
     for (int r : stations) {
         if (!ok)
             break;
@@ -546,8 +563,7 @@ floppy_export_result make_dat(const floppy_export_request& request, const shell:
             if (licence_key != last_licence) {
                 const QString dir = new_subdir(root, s.value(QStringLiteral("aekod")).toString(),
                                                s.value(QStringLiteral("ahkod")).toString(), run.last_unique);
-                if (!QDir().mkpath(dir) || !run.new_set(dir)) {
-                    ui::message(QStringLiteral("Nem tudtam megnyitni a soros *.dat állományokat!"), ui::msg_warning, title_warning);
+                if (!run.new_set(dir, true)) {
                     ok = false;
                     break;
                 }
