@@ -113,11 +113,15 @@ protected:
 
 TEST_F(NetworkRowsAhead, HandsOverEveryNetworkAsTheMappingWouldReadIt)
 {
-    // One network ahead and several: the thread waits for the mapping, or reads on while
-    // the mapping lets go of the rows it is done with.
-    for (const int ahead : {1, 8}) {
-        SCOPED_TRACE(ahead);
-        network_rows_ahead reader(db_.path(), all_networks(), ahead);
+    // One network ahead and several, on one thread and on several that take the networks in
+    // turn: a thread waits for the mapping, or reads on while the mapping lets go of the rows
+    // it is done with; the rows come in the networks' order all the same.
+    const struct {
+        int ahead, threads;
+    } cases[] = {{1, 1}, {8, 1}, {1, 2}, {8, 2}, {7, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ahead << " ahead, " << c.threads << " threads");
+        network_rows_ahead reader(db_.path(), all_networks(), c.ahead, c.threads);
         network_rows current;
         for (const QVariant& n : all_networks()) {
             reader.let_go(std::move(current));
@@ -150,9 +154,10 @@ TEST_F(NetworkRowsAhead, StopsWhileItWaitsOrReadsWithRowsStillToLetGo)
 {
     // The mapping ends early: the thread is stopped with networks still to read and rows
     // handed back that it has not freed yet.
+    for (const int threads : {1, 2})
     for (const int taken : {0, 1, 5}) {
-        SCOPED_TRACE(taken);
-        network_rows_ahead reader(db_.path(), all_networks(), 1);
+        SCOPED_TRACE(testing::Message() << taken << " taken, " << threads << " threads");
+        network_rows_ahead reader(db_.path(), all_networks(), threads, threads);
         for (int n = 1; n <= taken; ++n) {
             std::optional<network_rows> rows = reader.next(qint64(n));
             ASSERT_TRUE(rows);

@@ -97,10 +97,16 @@ QString read_network_groups(const db::database& db, const QVariant& network, net
     return QString();
 }
 
-network_rows_ahead::network_rows_ahead(const QString& database_file, QVariantList networks, int ahead)
-    : file_(database_file), networks_(std::move(networks)), ahead_(std::max(ahead, 1))
+network_rows_ahead::network_rows_ahead(const QString& database_file, QVariantList networks, int ahead, int threads)
+    : file_(database_file), networks_(std::move(networks))
 {
-    thread_ = std::thread([this] { run(); });
+    ahead = std::max(ahead, 1);
+    const int count = std::clamp(threads, 1, ahead);
+    each_ahead_ = ahead / count;
+    // Every reader is in place before the first thread looks at the others' neighbours.
+    readers_ = std::vector<reader>(size_t(count));
+    for (int i = 0; i < count; ++i)
+        readers_[size_t(i)].thread = std::thread([this, i] { run(readers_[size_t(i)], i); });
 }
 
 network_rows_ahead::~network_rows_ahead()
@@ -110,21 +116,22 @@ network_rows_ahead::~network_rows_ahead()
         stop_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    for (reader& r : readers_)
+        r.thread.join();
 }
 
-void network_rows_ahead::run()
+void network_rows_ahead::run(reader& self, qsizetype first)
 {
     // The connection is opened, used and closed on this thread.
     auto db = db::database::open_apart(file_);
-    for (qsizetype i = 0; db && i < networks_.size(); ++i) {
+    for (qsizetype i = first; db && i < networks_.size(); i += qsizetype(readers_.size())) {
         std::vector<network_rows> finished;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stop_ || qsizetype(ready_.size()) < ahead_; });
+            changed_.wait(lock, [&] { return stop_ || qsizetype(self.ready.size()) < each_ahead_; });
             if (stop_)
                 break;
-            finished.swap(done_with_);
+            finished.swap(self.done_with);
         }
         finished.clear();
         read_network r;
@@ -148,15 +155,17 @@ void network_rows_ahead::run()
         const bool ok = r.ok;
         {
             std::lock_guard lock(mutex_);
-            ready_.push_back(std::move(r));
+            self.ready.push_back(std::move(r));
         }
         changed_.notify_all();
         if (!ok)
             break;  // the mapping reads this network itself, and the rest
     }
+    std::vector<network_rows> finished;
     {
         std::lock_guard lock(mutex_);
-        done_ = true;
+        self.done = true;
+        finished.swap(self.done_with);
     }
     changed_.notify_all();
 }
@@ -165,25 +174,31 @@ void network_rows_ahead::let_go(network_rows&& rows)
 {
     {
         std::lock_guard lock(mutex_);
-        if (!done_)
-            done_with_.push_back(std::move(rows));
+        if (last_from_ >= 0 && !readers_[size_t(last_from_)].done) {
+            readers_[size_t(last_from_)].done_with.push_back(std::move(rows));
+            return;
+        }
     }
-    rows = network_rows();  // after the thread's end, here
+    rows = network_rows();  // after its thread's end, here
 }
 
 std::optional<network_rows> network_rows_ahead::next(const QVariant& network)
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !ready_.empty() || done_; });
-    if (ready_.empty())
+    const int from = int(taken_++ % qsizetype(readers_.size()));
+    reader& r = readers_[size_t(from)];
+    changed_.wait(lock, [&] { return !r.ready.empty() || r.done; });
+    last_from_ = -1;
+    if (r.ready.empty())
         return std::nullopt;
-    read_network r = std::move(ready_.front());
-    ready_.pop_front();
+    read_network got = std::move(r.ready.front());
+    r.ready.pop_front();
     lock.unlock();
     changed_.notify_all();
-    if (!r.ok || r.network != network)
+    if (!got.ok || got.network != network)
         return std::nullopt;
-    return std::move(r.rows);
+    last_from_ = from;
+    return std::move(got.rows);
 }
 
 }  // namespace qaltin::station::exchange

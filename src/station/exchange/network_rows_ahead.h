@@ -62,8 +62,12 @@ const QString& station_address_sql();
 
 class network_rows_ahead {
 public:
-    // Starts reading the networks of the keys, in their order, from the database file.
-    network_rows_ahead(const QString& database_file, QVariantList networks, int ahead = 8);
+    // Starts reading the networks of the keys, in their order, from the database file: on
+    // `threads` threads of their own (each with its own connection, the networks dealt out in
+    // turn), at most `ahead` networks ahead of the mapping in all. One thread fell behind the
+    // mapping at most networks of a large file (the mapping waited for it a tenth of its time):
+    // two keep ahead of it.
+    network_rows_ahead(const QString& database_file, QVariantList networks, int ahead = 8, int threads = 2);
     ~network_rows_ahead();
     network_rows_ahead(const network_rows_ahead&) = delete;
     network_rows_ahead& operator=(const network_rows_ahead&) = delete;
@@ -71,8 +75,9 @@ public:
     // The rows of the next network, which must be `network`; none when the thread could not
     // read them (the caller reads them itself).
     std::optional<network_rows> next(const QVariant& network);
-    // Rows the mapping is done with, let go on the thread that made them: freed on another
-    // thread, each of their pieces would wait for the lock of that thread's memory.
+    // Rows the mapping is done with (the last ones next() gave), let go on the thread that
+    // made them: freed on another thread, each of their pieces would wait for the lock of
+    // that thread's memory.
     void let_go(network_rows&& rows);
 
 private:
@@ -81,17 +86,24 @@ private:
         bool ok = false;
         network_rows rows;
     };
-    void run();
+    // A reading thread: the networks of every threads_-th place from its first, in their order.
+    struct reader {
+        std::deque<read_network> ready;
+        std::vector<network_rows> done_with;
+        bool done = false;
+        std::thread thread;
+    };
+    void run(reader& self, qsizetype first);
 
     const QString file_;
     const QVariantList networks_;
-    const int ahead_;
+    int each_ahead_ = 1;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<read_network> ready_;
-    std::vector<network_rows> done_with_;
-    bool stop_ = false, done_ = false;
-    std::thread thread_;
+    std::vector<reader> readers_;
+    qsizetype taken_ = 0;   // the networks next() was asked for
+    int last_from_ = -1;    // the reader whose rows next() gave last
+    bool stop_ = false;
 };
 
 }  // namespace qaltin::station::exchange
