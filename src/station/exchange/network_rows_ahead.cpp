@@ -11,6 +11,7 @@ namespace {
 // keeps the places of the names it asks for in the rows' shared columns: the thread asks
 // through the columns' own table, which nobody changes.
 qint64 key_of(const exchange_row& r, std::string_view field) { return writer_rows::as_key(r.value(field)); }
+const QVariant& value_of(const exchange_row& r, std::string_view field) { return r.value(field); }
 
 }  // namespace
 
@@ -32,7 +33,122 @@ const QStringList& pattern_kinds()
     return kinds;
 }
 
+namespace ahead_sql {
+
+const QString& address_row()
+{
+    static const QString sql = QStringLiteral("SELECT rowid AS _rowid, * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1");
+    return sql;
+}
+
+const QString& nested_addresses()
+{
+    static const QString sql = QStringLiteral("SELECT * FROM address WHERE unipartnerid = ? ORDER BY rowid");
+    return sql;
+}
+
+const QString& billing_of_address()
+{
+    static const QString sql = QStringLiteral("SELECT * FROM billing_customer_data WHERE addressid = ? ORDER BY rowid LIMIT 1");
+    return sql;
+}
+
+const QString& equipment_detail()
+{
+    static const QString sql = QStringLiteral("SELECT ed_equip_sn FROM equip_detail WHERE ed_txid = ? ORDER BY rowid LIMIT 1");
+    return sql;
+}
+
+const QString& emission_of(bool tx)
+{
+    static const QString of_tx = QStringLiteral("SELECT * FROM equip_emission WHERE eqe_txid = ? ORDER BY rowid LIMIT 1");
+    static const QString of_rx = QStringLiteral("SELECT * FROM equip_emission WHERE eqe_rxid = ? ORDER BY rowid LIMIT 1");
+    return tx ? of_tx : of_rx;
+}
+
+const QString& spectrum_mask()
+{
+    static const QString sql = QStringLiteral("SELECT fide_spectrum_mask FROM filters WHERE filtersid = ? ORDER BY rowid LIMIT 1");
+    return sql;
+}
+
+const QString& paired_frequencies()
+{
+    // The terms of the station-and-pair tag, so that the tag finds the rows.
+    static const QString sql = QStringLiteral("SELECT rowid AS _rowid, efl_freq FROM frequency WHERE printf('%10d', siteid) = "
+                                              "printf('%10d', ?) AND related = ? ORDER BY rowid");
+    return sql;
+}
+
+const QString& coordinated_frequencies()
+{
+    static const QString sql = QStringLiteral("SELECT * FROM coordinated_frequency WHERE frekvenciaid = ? ORDER BY rowid");
+    return sql;
+}
+
+}  // namespace ahead_sql
+
+QString answer_key(const QString& sql, const QVariantList& binds)
+{
+    QString key = sql;
+    for (const QVariant& v : binds) {
+        key += u'\x1f';
+        key += QString::number(v.typeId());
+        // A missing value, and a text that is none, are not the empty text.
+        if (v.isNull() || (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull()))
+            key += u'\x1e';
+        else
+            key += u':' + v.toString();
+    }
+    return key;
+}
+
 namespace {
+
+// The mapping's reads of single rows for the network, made here with the statements and the
+// values the mapping binds, and kept by their key; a read that fails is left to the mapping.
+void read_answers(const db::database& db, const QVariant& network, network_rows& into)
+{
+    const auto answer = [&](const char* table, const QString& sql, const QVariantList& binds) -> const QList<exchange_row>* {
+        const QString key = answer_key(sql, binds);
+        if (const auto it = into.answers.constFind(key); it != into.answers.cend())
+            return &*it;
+        auto rows = writer_rows::records(db, QString::fromLatin1(table), sql, binds);
+        return rows ? &*into.answers.insert(key, std::move(*rows)) : nullptr;
+    };
+    // The network's partners: the address of each role, with the addresses under it and its billing row.
+    auto roles = writer_rows::records(db, QStringLiteral("application"),
+                                      QStringLiteral("SELECT adrid_tulajdonos, adrid_uzemelteto, adrid_fizeto, adrid_bekuldo, "
+                                                     "adrid_ugyintezo, adrid_tervezo FROM application WHERE halozatid = ?"),
+                                      {network});
+    if (roles && roles->size() == 1)
+        for (const char* role : {"adrid_tulajdonos", "adrid_uzemelteto", "adrid_fizeto", "adrid_bekuldo", "adrid_ugyintezo", "adrid_tervezo"})
+            if (const qint64 id = key_of(roles->at(0), role); id > 0)
+                if (const auto* address = answer("address", ahead_sql::address_row(), {id}); address && !address->isEmpty()) {
+                    const exchange_row a = address->at(0);
+                    if (key_of(a, "unipartnerid") > 0)
+                        answer("address", ahead_sql::nested_addresses(), {value_of(a, "unipartnerid")});
+                    answer("billing_customer_data", ahead_sql::billing_of_address(), {value_of(a, "addressid")});
+                }
+    for (const QList<exchange_row>& group : std::as_const(into.transmitters))
+        for (const exchange_row& tx : group) {
+            answer("equip_detail", ahead_sql::equipment_detail(), {value_of(tx, "transmitterid")});
+            answer("equip_emission", ahead_sql::emission_of(true), {value_of(tx, "transmitterid")});
+            if (key_of(tx, "filtersid") > 0)
+                answer("filters", ahead_sql::spectrum_mask(), {value_of(tx, "filtersid")});
+        }
+    for (const QList<exchange_row>& group : std::as_const(into.receivers))
+        for (const exchange_row& rx : group)
+            answer("equip_emission", ahead_sql::emission_of(false), {value_of(rx, "receiverid")});
+    for (const QList<exchange_row>& group : std::as_const(into.transmitted))
+        for (const exchange_row& f : group) {
+            if (const QString related = writer_rows::as_text(value_of(f, "related")); !related.isEmpty())
+                answer("frequency", ahead_sql::paired_frequencies(), {value_of(f, "siteid"), related});
+            answer("coordinated_frequency", ahead_sql::coordinated_frequencies(), {value_of(f, "frekvenciaid")});
+            if (const qint64 provider = key_of(f, "adrid_musorszolg"); provider > 0)
+                answer("address", ahead_sql::address_row(), {provider});
+        }
+}
 
 // The kinds of pattern of the antennas the network's equipment names, as a read of all the
 // file's patterns finds them: the rows of a whole-number antenna, by the letters of their type.
@@ -152,6 +268,8 @@ void network_rows_ahead::run(reader& self, qsizetype first)
             if (address)
                 r.rows.addresses.insert(id, address->value(0));
         }
+        if (r.ok)
+            read_answers(*db, r.network, r.rows);
         const bool ok = r.ok;
         {
             std::lock_guard lock(mutex_);

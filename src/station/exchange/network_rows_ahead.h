@@ -47,7 +47,28 @@ struct network_rows {
     // the network's transmitters and receivers name, none for an antenna without patterns.
     QHash<qint64, quint8> pattern_kinds;
     bool pattern_kinds_read = false;
+    // Read ahead only: the answers of the mapping's reads of single rows for the network (its
+    // partners' addresses, each transmitter's serial number, emission and spectrum mask, the
+    // frequencies paired with one or coordinated with it, a programme provider's address), read with the very
+    // statement and values the mapping binds, by answer_key. A read that is not here (or that
+    // failed on the thread) the mapping makes itself.
+    QHash<QString, QList<exchange_row>> answers;
 };
+
+// The statements of the mapping's reads that a network's rows answer ahead as well.
+namespace ahead_sql {
+const QString& address_row();         // an address, by addressid
+const QString& nested_addresses();    // the addresses under a partner's, by unipartnerid
+const QString& billing_of_address();  // an address's billing row, by addressid
+const QString& equipment_detail();    // a transmitter's first serial number, by ed_txid
+const QString& emission_of(bool tx);  // the equipment's first emission row, by eqe_txid or eqe_rxid
+const QString& spectrum_mask();       // by filtersid
+const QString& paired_frequencies();  // a station's frequencies of one pair, by siteid and related
+const QString& coordinated_frequencies();  // a frequency's coordinated ones, by frekvenciaid
+}  // namespace ahead_sql
+
+// The key of a read's answer: its statement, and each value bound with its type and text.
+QString answer_key(const QString& sql, const QVariantList& binds);
 
 // The kinds of pattern a registry antenna takes, in the order of their bits.
 const QStringList& pattern_kinds();
