@@ -1,7 +1,7 @@
-// The networks' rows read on a thread of its own: each network handed over whole and in its
-// order, the same rows the mapping's own reads give, rows let go while the thread reads on,
-// the kinds of pattern of the antennas they name, and a thread that cannot read, or is
-// stopped while it waits, handing over nothing wrong.
+// The networks' rows read on threads of their own: each network handed over whole and in its
+// order, the same rows the mapping's own reads give, rows let go while the threads read on,
+// the kinds of pattern of the antennas they name, the answers of the mapping's reads of single
+// rows, and a thread that cannot read, or is stopped while it waits, handing over nothing wrong.
 
 #include "station/exchange/exchange_database.h"
 #include "station/exchange/network_rows_ahead.h"

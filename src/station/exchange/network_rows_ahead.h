@@ -1,19 +1,21 @@
 #pragma once
 // The exchange rows of a network that the mapping reads for its stations: the stations with
 // their site addresses, and their transmitters, receivers, effective heights and frequencies
-// grouped by the key that finds them, and the kinds of pattern of the antennas they name. A quarter of a large
-// file's mapping went in these reads, and they share nothing
-// with the registry's writes: network_rows_ahead reads them for the networks to come on a
-// thread of its own, with a connection of its own to the exchange database, a few networks
-// ahead of the mapping (the memory stays flat), while the mapping writes the current one.
+// grouped by the key that finds them, the kinds of pattern of the antennas they name, and the
+// single rows the mapping looks up for them (answers). A quarter of a large file's mapping
+// went in these reads, and they share nothing with the registry's writes: network_rows_ahead
+// reads them for the networks to come on threads of their own, each with a connection of its
+// own to the exchange database, a few networks ahead of the mapping (the memory stays flat),
+// while the mapping writes the current one.
 //
-// The thread sees the exchange database as the file's read left it. The mapping changes it
+// The threads see the exchange database as the file's read left it. The mapping changes it
 // only where an antenna given by its temporary ident is named in the rows that name it
-// (import_parties.cpp); once it has, rows read ahead may be older than the database, and the
-// mapping reads the rest itself. Several networks ahead ride out the thread's waits for a
-// core on a busy machine. A read that fails on the thread is read again by the
-// mapping, which reports the failure as any other. The thread ends before the mapping
-// returns, so that the transaction of the exchange database commits with no reader on it.
+// (import_parties.cpp, the transmitters and receivers alone); once it has, rows read ahead may
+// be older than the database, and the mapping reads the rest itself. Several networks ahead
+// ride out the threads' waits for a core on a busy machine. A read that fails on a thread is
+// read again by the mapping, which reports the failure as any other. The threads end before
+// the mapping returns, so that the transaction of the exchange database commits with no
+// reader on it.
 
 #include "station/exchange/xml_writer_rows.h"
 
