@@ -34,7 +34,9 @@
 // cells' and frequencies' rows were then two fifths of the main thread: they go on a third
 // thread of their own (db::row_writer, on the registry's connection) while the next station
 // is mapped, and the mapping waits for them before each of its other reads and writes of the
-// registry, at the latest at the end of each network.
+// registry, at the latest at the end of each network. One thread reading ahead fell behind the
+// mapping at most networks of the big file (0.25 s of waits): two read the networks in turn,
+// and they answer the mapping's reads of single rows of each network too.
 
 #include "../bench_support.h"
 #include "station/exchange/exchange_files.h"

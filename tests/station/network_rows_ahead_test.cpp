@@ -1,7 +1,7 @@
-// The networks' rows read on a thread of its own: each network handed over whole and in its
-// order, the same rows the mapping's own reads give, rows let go while the thread reads on,
-// the kinds of pattern of the antennas they name, and a thread that cannot read, or is
-// stopped while it waits, handing over nothing wrong.
+// The networks' rows read on threads of their own: each network handed over whole and in its
+// order, the same rows the mapping's own reads give, rows let go while the threads read on,
+// the kinds of pattern of the antennas they name, the answers of the mapping's reads of single
+// rows, and a thread that cannot read, or is stopped while it waits, handing over nothing wrong.
 
 #include "station/exchange/exchange_database.h"
 #include "station/exchange/network_rows_ahead.h"
@@ -113,11 +113,15 @@ protected:
 
 TEST_F(NetworkRowsAhead, HandsOverEveryNetworkAsTheMappingWouldReadIt)
 {
-    // One network ahead and several: the thread waits for the mapping, or reads on while
-    // the mapping lets go of the rows it is done with.
-    for (const int ahead : {1, 8}) {
-        SCOPED_TRACE(ahead);
-        network_rows_ahead reader(db_.path(), all_networks(), ahead);
+    // One network ahead and several, on one thread and on several that take the networks in
+    // turn: a thread waits for the mapping, or reads on while the mapping lets go of the rows
+    // it is done with; the rows come in the networks' order all the same.
+    const struct {
+        int ahead, threads;
+    } cases[] = {{1, 1}, {8, 1}, {1, 2}, {8, 2}, {7, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ahead << " ahead, " << c.threads << " threads");
+        network_rows_ahead reader(db_.path(), all_networks(), c.ahead, c.threads);
         network_rows current;
         for (const QVariant& n : all_networks()) {
             reader.let_go(std::move(current));
@@ -150,9 +154,10 @@ TEST_F(NetworkRowsAhead, StopsWhileItWaitsOrReadsWithRowsStillToLetGo)
 {
     // The mapping ends early: the thread is stopped with networks still to read and rows
     // handed back that it has not freed yet.
+    for (const int threads : {1, 2})
     for (const int taken : {0, 1, 5}) {
-        SCOPED_TRACE(taken);
-        network_rows_ahead reader(db_.path(), all_networks(), 1);
+        SCOPED_TRACE(testing::Message() << taken << " taken, " << threads << " threads");
+        network_rows_ahead reader(db_.path(), all_networks(), threads, threads);
         for (int n = 1; n <= taken; ++n) {
             std::optional<network_rows> rows = reader.next(qint64(n));
             ASSERT_TRUE(rows);
@@ -228,3 +233,119 @@ TEST_F(NetworkRowsAhead, PatternsThatCannotBeReadHandOverNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// The fields of rows as text, each value with its type: what an answer and a read must agree on.
+QString fields_of(const QList<exchange_row>& rows, std::initializer_list<std::string_view> fields)
+{
+    QString out;
+    for (const exchange_row& r : rows) {
+        for (const std::string_view f : fields)
+            out += QString::fromLatin1(r.value(f).metaType().name()) + u'=' + r.value(f).toString() + u' ';
+        out += u'|';
+    }
+    return out;
+}
+
+}  // namespace
+
+// The mapping's reads of single rows (a network's partner addresses with their nested and
+// billing rows, a transmitter's serial number, emission and mask, a receiver's emission, the
+// frequencies of a pair, a programme provider) are answered with the rows its own statement
+// and values would read, found by the values as the mapping binds them; a read it would find
+// nothing for is answered with nothing too.
+TEST_F(NetworkRowsAhead, AnswersTheMappingsReadsOfSingleRowsAsItsOwnReadsWould)
+{
+    ASSERT_TRUE(db_.begin());
+    for (int n = 1; n <= networks; ++n) {
+        // The payer's address is not stored: its read finds no row.
+        ASSERT_TRUE(run("INSERT INTO application (halozatid, adrid_tulajdonos, adrid_fizeto) VALUES (?, ?, ?)", {n, 2000 + n, 3000 + n}));
+        ASSERT_TRUE(run("INSERT INTO address (addressid, ad_company, unipartnerid) VALUES (?, ?, ?)",
+                        {2000 + n, QStringLiteral("Kft. %1").arg(n), n % 2 ? QVariant() : QVariant(4000 + n)}));
+        ASSERT_TRUE(run("INSERT INTO address (addressid, ad_type, unipartnerid) VALUES (?, 'U', ?)", {5000 + n, 4000 + n}));
+        ASSERT_TRUE(run("INSERT INTO billing_customer_data (addressid, bic_bank_account) VALUES (?, ?)", {2000 + n, QStringLiteral("1177-%1").arg(n)}));
+    }
+    ASSERT_TRUE(run("UPDATE transmitter SET filtersid = transmitterid WHERE transmitterid % 3 <> 0", {}));
+    ASSERT_TRUE(run("INSERT INTO filters (filtersid, fide_spectrum_mask) SELECT filtersid, 'M' || filtersid FROM transmitter "
+                    "WHERE filtersid IS NOT NULL AND transmitterid % 5 <> 0", {}));
+    // Two serial numbers for some transmitters (the first is read), an emission for some units.
+    ASSERT_TRUE(run("INSERT INTO equip_detail (ed_txid, ed_equip_sn) SELECT transmitterid, 'SN' || transmitterid FROM transmitter", {}));
+    ASSERT_TRUE(run("INSERT INTO equip_detail (ed_txid, ed_equip_sn) SELECT transmitterid, 'X' FROM transmitter WHERE transmitterid % 4 = 1", {}));
+    ASSERT_TRUE(run("INSERT INTO equip_emission (eqe_txid, eqe_emi_carrier1) SELECT transmitterid, 'E' || transmitterid FROM transmitter "
+                    "WHERE transmitterid % 3 = 1", {}));
+    ASSERT_TRUE(run("INSERT INTO equip_emission (eqe_rxid, eqe_emi_carrier1) SELECT receiverid, 'R' || receiverid FROM receiver "
+                    "WHERE receiverid % 4 = 2", {}));
+    // The two frequencies of a transmitter make a pair; every other one names a provider.
+    ASSERT_TRUE(run("UPDATE frequency SET related = 'P' || transmitterid WHERE transmitterid IS NOT NULL", {}));
+    ASSERT_TRUE(run("UPDATE frequency SET adrid_musorszolg = 2000 + frekvenciaid % 7 WHERE frekvenciaid % 2 = 1", {}));
+    ASSERT_TRUE(run("INSERT INTO coordinated_frequency (frekvenciaid, cof_country) SELECT frekvenciaid, 'HNG' FROM frequency "
+                    "WHERE frekvenciaid % 3 = 0", {}));
+    ASSERT_TRUE(db_.commit());
+
+    int answered = 0, empty = 0;
+    const auto expect_answer = [&](const network_rows& rows, const QString& sql, const QVariantList& binds,
+                                   std::initializer_list<std::string_view> fields) {
+        const auto it = rows.answers.constFind(answer_key(sql, binds));
+        ASSERT_NE(it, rows.answers.cend()) << sql.toStdString();
+        const auto here = writer_rows::records(db_, QStringLiteral("t"), sql, binds);
+        ASSERT_TRUE(here);
+        EXPECT_EQ(fields_of(*it, fields), fields_of(*here, fields)) << sql.toStdString();
+        ++answered;
+        empty += here->isEmpty();
+    };
+    network_rows_ahead reader(db_.path(), all_networks(), 4);
+    for (const QVariant& n : all_networks()) {
+        std::optional<network_rows> rows = reader.next(n);
+        ASSERT_TRUE(rows) << n.toLongLong();
+        // The partners' addresses, bound as the mapping binds them: the network's keys.
+        for (const qint64 id : {qint64(2000 + n.toInt()), qint64(3000 + n.toInt())})
+            expect_answer(*rows, ahead_sql::address_row(), {id}, {"_rowid", "addressid", "ad_company", "unipartnerid"});
+        const auto owner = writer_rows::records(db_, QStringLiteral("address"), ahead_sql::address_row(), {qint64(2000 + n.toInt())});
+        ASSERT_TRUE(owner && owner->size() == 1);
+        if (writer_rows::key(owner->at(0), "unipartnerid") > 0)
+            expect_answer(*rows, ahead_sql::nested_addresses(), {owner->at(0).value("unipartnerid")}, {"addressid", "ad_type"});
+        expect_answer(*rows, ahead_sql::billing_of_address(), {owner->at(0).value("addressid")}, {"bic_bank_account"});
+        for (const QList<exchange_row>& group : std::as_const(rows->transmitters))
+            for (const exchange_row& tx : group) {
+                expect_answer(*rows, ahead_sql::equipment_detail(), {tx.value("transmitterid")}, {"ed_equip_sn"});
+                expect_answer(*rows, ahead_sql::emission_of(true), {tx.value("transmitterid")}, {"eqe_txid", "eqe_emi_carrier1"});
+                if (writer_rows::key(tx, "filtersid") > 0)
+                    expect_answer(*rows, ahead_sql::spectrum_mask(), {tx.value("filtersid")}, {"fide_spectrum_mask"});
+            }
+        for (const QList<exchange_row>& group : std::as_const(rows->receivers))
+            for (const exchange_row& rx : group)
+                expect_answer(*rows, ahead_sql::emission_of(false), {rx.value("receiverid")}, {"eqe_rxid", "eqe_emi_carrier1"});
+        for (const QList<exchange_row>& group : std::as_const(rows->transmitted))
+            for (const exchange_row& f : group) {
+                expect_answer(*rows, ahead_sql::paired_frequencies(), {f.value("siteid"), writer_rows::txt(f, "related")}, {"_rowid", "efl_freq"});
+                expect_answer(*rows, ahead_sql::coordinated_frequencies(), {f.value("frekvenciaid")}, {"frekvenciaid", "cof_country"});
+                if (writer_rows::key(f, "adrid_musorszolg") > 0)
+                    expect_answer(*rows, ahead_sql::address_row(), {qint64(writer_rows::key(f, "adrid_musorszolg"))}, {"addressid", "ad_company"});
+            }
+        reader.let_go(std::move(*rows));
+    }
+    EXPECT_GT(empty, networks * 2);  // payers' addresses, masks and emissions that are not stored
+    EXPECT_GT(answered - empty, networks * 6);
+}
+
+// A read's answer is found only by the values the mapping binds: a number and its text, a
+// missing text and an empty one, and the values' order are told apart.
+TEST(NetworkRowsAheadAnswers, AKeyTellsTheBoundValuesApart)
+{
+    const QString sql = QStringLiteral("SELECT 1 WHERE ? = ?");
+    const QList<QVariantList> binds = {{},
+                                       {qint64(5)},
+                                       {QStringLiteral("5")},
+                                       {QString()},
+                                       {QStringLiteral("")},
+                                       {qint64(5), QStringLiteral("a")},
+                                       {QStringLiteral("a"), qint64(5)},
+                                       {QStringLiteral("5"), QStringLiteral("a")}};
+    QSet<QString> keys;
+    for (const QVariantList& b : binds)
+        keys.insert(answer_key(sql, b));
+    EXPECT_EQ(keys.size(), binds.size());
+    EXPECT_EQ(answer_key(sql, {qint64(5)}), answer_key(sql, {qint64(5)}));
+    EXPECT_NE(answer_key(sql, {qint64(5)}), answer_key(QStringLiteral("SELECT 2 WHERE ? = ?"), {qint64(5)}));
+}

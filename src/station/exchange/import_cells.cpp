@@ -67,10 +67,7 @@ QString import_mapping::emission(const exchange_row& src, bool tx, const char* f
     // The equipment's first emission row, read once for all the designators asked of it.
     const QVariant id = src.value(tx ? "transmitterid" : "receiverid");
     if (!emission_read_ || emission_tx_ != tx || emission_id_ != id) {
-        emission_row_ = ex_row(QStringLiteral("equip_emission"),
-                               tx ? QStringLiteral("SELECT * FROM equip_emission WHERE eqe_txid = ? ORDER BY rowid LIMIT 1")
-                                  : QStringLiteral("SELECT * FROM equip_emission WHERE eqe_rxid = ? ORDER BY rowid LIMIT 1"),
-                               {id});
+        emission_row_ = ex_row(QStringLiteral("equip_emission"), ahead_sql::emission_of(tx), {id});
         // A failed read is not kept: after it nothing is read anyway.
         emission_read_ = !stopped();
         emission_tx_ = tx;
@@ -190,8 +187,7 @@ bool import_mapping::txrx_to_cella(const exchange_row& st)
         site("tv_hangv1_emi", emission(tx, true, "eqe_emi_carrier1"));
         site("tv_hangv2_emi", emission(tx, true, "eqe_emi_carrier2"));
         const exchange_row detail =
-            ex_row(QStringLiteral("equip_detail"),
-                   QStringLiteral("SELECT ed_equip_sn FROM equip_detail WHERE ed_txid = ? ORDER BY rowid LIMIT 1"), {tx.value("transmitterid")});
+            ex_row(QStringLiteral("equip_detail"), ahead_sql::equipment_detail(), {tx.value("transmitterid")});
         if (!detail.isEmpty())
             site("bergyariszam", txt(detail, "ed_equip_sn"));
         copy_texts(osite, tx, {{"rendeltetes", "eqp_eq_purpose"}, {"transtype", "eq_trans_type"},

@@ -77,11 +77,8 @@ bool import_mapping::txfreq_to_frekvencia(const exchange_row& tx)
         qint64 r = 0;
         const QString related = txt(f, "related");
         if (!related.isEmpty()) {
-            const QList<exchange_row> group = ex_rows(QStringLiteral("frequency"),
-                // The terms of the station-and-pair tag, so that the tag finds the rows.
-                QStringLiteral("SELECT rowid AS _rowid, efl_freq FROM frequency WHERE printf('%10d', siteid) = printf('%10d', ?) "
-                               "AND related = ? ORDER BY rowid"),
-                {f.value("siteid"), related});
+            const QList<exchange_row> group =
+                ex_rows(QStringLiteral("frequency"), ahead_sql::paired_frequencies(), {f.value("siteid"), related});
             qsizetype pos = -1;
             for (qsizetype i = 0; i < group.size(); ++i)
                 if (key(group[i], "_rowid") == key(f, "_rowid"))
@@ -131,8 +128,8 @@ bool import_mapping::txfreq_to_frekvencia(const exchange_row& tx)
         }
         frequency_cells_.insert(key(f, "_rowid"), cellaid);
 
-        const QList<exchange_row> coordinated = ex_rows(QStringLiteral("coordinated_frequency"),
-            QStringLiteral("SELECT * FROM coordinated_frequency WHERE frekvenciaid = ? ORDER BY rowid"), {f.value("frekvenciaid")});
+        const QList<exchange_row> coordinated =
+            ex_rows(QStringLiteral("coordinated_frequency"), ahead_sql::coordinated_frequencies(), {f.value("frekvenciaid")});
         if (coordinated.isEmpty())
             continue;
         if (koordallid == 0) {
@@ -187,19 +184,14 @@ bool import_mapping::frekvencia_bc(qint64 frid, const exchange_row& f, const exc
     if (key(tx, "filtersid") > 0) {
         // The transmitter's mask serves each of its frequencies: read once for it.
         if (mask_of_ != tx.value("filtersid") || mask_of_.isNull()) {
-            mask_ = txt(ex_row(QStringLiteral("filters"),
-                               QStringLiteral("SELECT fide_spectrum_mask FROM filters WHERE filtersid = ? ORDER BY rowid LIMIT 1"),
-                               {tx.value("filtersid")}),
-                        "fide_spectrum_mask");
+            mask_ = txt(ex_row(QStringLiteral("filters"), ahead_sql::spectrum_mask(), {tx.value("filtersid")}), "fide_spectrum_mask");
             mask_of_ = stopped() ? QVariant() : tx.value("filtersid");
         }
         set("xtxmask", mask_);
     }
     const qint64 provider = key(f, "adrid_musorszolg");
     const exchange_row address =
-        provider > 0 ? ex_row(QStringLiteral("address"),
-                              QStringLiteral("SELECT rowid AS _rowid, * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1"), {provider})
-                     : exchange_row{};
+        provider > 0 ? ex_row(QStringLiteral("address"), ahead_sql::address_row(), {provider}) : exchange_row{};
     if (!address.isEmpty()) {
         const qint64 got = address_to_opartner(address);
         if (got < 0)

@@ -162,6 +162,9 @@ private:
     // ahead on a thread of their own while the networks before are mapped (network_rows_ahead.h),
     // or here. The exchange database holds the file's rows as its read committed them.
     bool read_network_rows(const exchange_row& app);
+    // Takes the network's rows read ahead, when there are, before its partners are mapped (the
+    // reads of their addresses are answered from them too).
+    void take_rows_ahead(const exchange_row& app);
     std::unique_ptr<network_rows_ahead> ahead_;
     bool network_read_ahead_ = false;  // network_ holds the current network's stations too
     // The group a query bound with the row's field finds.

@@ -210,7 +210,14 @@ result<QList<QVariantMap>> import_mapping::rows_of(const db::database& db, const
 
 QList<exchange_row> import_mapping::ex_rows(const QString& table, const QString& sql, const QVariantList& binds) const
 {
-    return stopped() ? QList<exchange_row>() : read(writer_rows::records(exchange_, table, sql, binds));
+    if (stopped())
+        return {};
+    // A read of the network's rows ahead answers it as the database would: the tables it reads
+    // are not changed by the mapping.
+    if (network_read_ahead_ && !network_.answers.isEmpty())
+        if (const auto it = network_.answers.constFind(answer_key(sql, binds)); it != network_.answers.cend())
+            return *it;
+    return read(writer_rows::records(exchange_, table, sql, binds));
 }
 
 exchange_row import_mapping::ex_row(const QString& table, const QString& sql, const QVariantList& binds) const
@@ -869,6 +876,7 @@ bool import_mapping::xmldbc_to_mydbc()
                    text::rtrim(txt(app, "ap_ref_number")) + QStringLiteral(";   [Hál.kód:") +
                    text::rtrim(txt(app, "tcc_sat_netid")) + QStringLiteral("]") + crlf);
         ++nhalszamlalo_;
+        take_rows_ahead(app);
         application_to_ohalozat(app);
         if (before_2_0_0())
             ok = application_partner(app, QStringLiteral("ad_"), true) && application_partner(app, QStringLiteral("ado_"), false);
@@ -897,6 +905,7 @@ bool import_mapping::xmldbc_to_mydbc()
     // The threads end before the links are read, and before the caller ends the
     // transactions.
     ahead_.reset();
+    network_read_ahead_ = false;
     if (ok)
         ok = writer_done();
     writer_.reset();
@@ -922,25 +931,31 @@ bool import_mapping::xmldbc_to_mydbc()
 
 // ---- networks
 
-bool import_mapping::read_network_rows(const exchange_row& app)
+void import_mapping::take_rows_ahead(const exchange_row& app)
 {
     network_read_ahead_ = false;
-    if (stopped())
-        return false;
-    const QVariant& network = app.value("halozatid");
     // Rows read ahead are the database's own for as long as the mapping has named no antenna
     // in it; after that, and after a read the thread could not make, the rest are read here.
     if (ahead_)
         ahead_->let_go(std::move(network_));
-    if (ahead_ && antennas_named_ == 0) {
-        if (std::optional<network_rows> rows = ahead_->next(network)) {
+    if (ahead_ && antennas_named_ == 0 && !stopped()) {
+        if (std::optional<network_rows> rows = ahead_->next(app.value("halozatid"))) {
             network_ = std::move(*rows);
             network_read_ahead_ = true;
-            return true;
+            return;
         }
     }
     ahead_.reset();
     network_ = network_rows();
+}
+
+bool import_mapping::read_network_rows(const exchange_row& app)
+{
+    if (stopped())
+        return false;
+    if (network_read_ahead_)
+        return true;
+    const QVariant& network = app.value("halozatid");
     if (const QString error = read_network_groups(exchange_, network, network_); !error.isEmpty()) {
         stop(error);
         return false;

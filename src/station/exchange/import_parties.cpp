@@ -26,7 +26,7 @@ QString role_flag(const QString& code)
     return flags.value(code.trimmed());
 }
 
-const QString address_sql = QStringLiteral("SELECT rowid AS _rowid, * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1");
+const QString& address_sql = ahead_sql::address_row();
 
 }  // namespace
 
@@ -178,8 +178,7 @@ qint64 import_mapping::address_to_opartner(const exchange_row& a)
         // The address's own tax number stands unless a billing row gives one.
         set("adoszam", txt(a, "ad_tax_admin_num").trimmed());
         if (!before_2_2_1() && key(a, "unipartnerid") > 0) {
-            const QList<exchange_row> nested = ex_rows(QStringLiteral("address"),
-                QStringLiteral("SELECT * FROM address WHERE unipartnerid = ? ORDER BY rowid"), {a.value("unipartnerid")});
+            const QList<exchange_row> nested = ex_rows(QStringLiteral("address"), ahead_sql::nested_addresses(), {a.value("unipartnerid")});
             for (const exchange_row& x : nested) {
                 const QString type = txt(x, "ad_type").trimmed();
                 if (type == QLatin1String("L") || type == QLatin1String("C"))
@@ -200,8 +199,7 @@ qint64 import_mapping::address_to_opartner(const exchange_row& a)
                 opartner.insert(p + QStringLiteral("lev_pf"), txt(x, "ad_po_box"));
             }
         }
-        const exchange_row billing = ex_row(QStringLiteral("billing_customer_data"),
-            QStringLiteral("SELECT * FROM billing_customer_data WHERE addressid = ? ORDER BY rowid LIMIT 1"), {a.value("addressid")});
+        const exchange_row billing = ex_row(QStringLiteral("billing_customer_data"), ahead_sql::billing_of_address(), {a.value("addressid")});
         if (!billing.isEmpty()) {
             set("bank_szla", txt(billing, "bic_bank_account"));
             if (!txt(billing, "bic_tax_admin_num").trimmed().isEmpty())
