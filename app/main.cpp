@@ -1,7 +1,7 @@
 // The program's entry point: the widget implementations of messages and printing are
 // installed, the areas register the forms the menu opens, then the main program runs.
 //
-// The fonts are read on a thread of its own while the application is made and its widget
+// The fonts are read on a thread of their own while the application is made and its widget
 // pieces are installed: fontconfig's configuration (some forty files of settings and the font
 // caches, a third of the instructions up to the main window's first showing) while the
 // application connects to the display, then the toolkit's list of the fonts; the thread is done
@@ -9,10 +9,11 @@
 // environment variables and parses numbers under the process's locale, so it runs only while
 // neither changes: the locale is set first, as the toolkit sets it when the application is made
 // (the toolkit's own setting then stores the same values again; where the characters' encoding
-// is not UTF-8 it switches that alone, which the reader's thread does not see), and where the
-// toolkit will take a desktop's start-up id out of the environment while the application is
-// made, the toolkit reads the fonts itself, as it did before. Where it draws no fonts through
-// fontconfig there is nothing to call for the configuration.
+// is not UTF-8 it switches that category alone, on which the reader's parsing of its settings,
+// numbers and names in ASCII does not depend), and where the toolkit will take a desktop's
+// start-up id out of the environment while the application is made, the toolkit reads the
+// fonts itself, as it did before. Where it draws no fonts through fontconfig there is nothing
+// to call for the configuration.
 
 #include "geodesy/forms/geodesy_forms.h"
 #include "ident/forms/ident_forms.h"
