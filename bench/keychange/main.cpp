@@ -1,5 +1,7 @@
 // Speed of the old registries' partner key change over stations whose codes collide.
-//   bench_keychange [stations] [runs] [urh|mikro]   (default 4,000 stations, 3 runs, both registries)
+//   bench_keychange [stations] [runs] [urh|mikro]   (default 4,000 stations, 5 runs, both registries)
+//   bench_keychange --keep DIR stations urh|mikro   (one change, untimed; the registry's tables
+//                                                   after it copied into DIR, to compare builds)
 //
 // The yardstick is the program against itself: the same change over a registry a quarter
 // the size. Partner 1 holds its stations in licences (networks) of 250; partner 2 holds the
@@ -10,7 +12,11 @@
 // more than four times as much for four times the stations; one that scans the registry for
 // each station or each probed code costs sixteen times as much. Printed: the median seconds
 // of each size and their ratio (the goal is at most 5). Each run makes its registry afresh in
-// a temporary directory; only the change itself is timed.
+// a temporary directory; only the change itself is timed. The sizes run in turn, five runs of
+// each by default, after one change of the small size that is not timed (what a process pays
+// once, at its first change, falls on neither side), and the heap keeps the memory it frees as
+// the program's does (else each larger block is given back and zeroed anew, a cost that grows
+// with the registry's size and that the program does not pay).
 
 #include "../bench_support.h"
 
@@ -24,10 +30,12 @@
 
 #include "platform/dbf/reader.h"
 #include "platform/dbf/writer.h"
+#include "platform/memory.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -97,6 +105,23 @@ struct run_dir {
     }
 };
 
+// Where a kept run's tables go after its change (--keep); empty when none is kept.
+QString keep_dir;
+
+// Copies the registry's tables after the change into the kept run's directory.
+void keep_tables(const QString& dir)
+{
+    if (keep_dir.isEmpty())
+        return;
+    QDir().mkpath(keep_dir);
+    for (const QString& name : QDir(dir).entryList({QStringLiteral("*.dbf")}, QDir::Files)) {
+        const QString to = QDir(keep_dir).filePath(name);
+        QFile::remove(to);
+        if (!QFile::copy(QDir(dir).filePath(name), to))
+            std::fprintf(stderr, "bench_keychange: %s could not be kept\n", qPrintable(name));
+    }
+}
+
 void fail(const char* what)
 {
     std::fprintf(stderr, "bench_keychange: %s\n", what);
@@ -147,6 +172,7 @@ double urh_change(int stations)
         fail("the VHF/UHF key change was not written");
     w.close();
     workspace::instance().close_all();
+    keep_tables(dir);
     return seconds;
 }
 
@@ -184,12 +210,14 @@ double mikro_change(int stations)
     if (!quiet.statuses().contains(QStringLiteral("Kulcsváltozás rögzítve.")))
         fail("the microwave key change was not written");
     workspace::instance().close_all();
+    keep_tables(dir);
     return seconds;
 }
 
 void report(const char* name, double (*change)(int), int stations, int runs)
 {
     std::vector<double> small, big;
+    (void)change(stations / 4);
     for (int i = 0; i < runs; ++i) {
         small.push_back(change(stations / 4));
         big.push_back(change(stations));
@@ -204,10 +232,17 @@ void report(const char* name, double (*change)(int), int stations, int runs)
 
 int main(int argc, char** argv)
 {
+    platform::keep_freed_memory();
     QCoreApplication app(argc, argv);
     register_routines();
+    if (argc == 5 && QByteArray(argv[1]) == "--keep") {
+        keep_dir = QString::fromLocal8Bit(argv[2]);
+        const int n = std::max(4, std::atoi(argv[3]));
+        (QByteArray(argv[4]) == "mikro" ? mikro_change : urh_change)(n);
+        return 0;
+    }
     const int stations = argc > 1 ? std::max(4, std::atoi(argv[1])) : 4000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const QByteArray which = argc > 3 ? QByteArray(argv[3]) : QByteArray();
     if (which != "mikro")
         report("VHF/UHF", urh_change, stations, runs);

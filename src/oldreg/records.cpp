@@ -117,24 +117,27 @@ int old_record::read_from_dbf(const alias_arg& alias)
         set_default();
         return 1;
     }
-    const dbf::layout& l = a->image().layout();
-    for (const dbf::field& f : l.fields) {
-        const QString name = f.def.name.toLower();
-        if (values_.contains(name))
-            values_[name] = a->value(name);
-    }
+    // Field by field, each value taken from its own place (not looked up by its name); from the
+    // last field to the first, so that a name the file holds twice ends with the first of them,
+    // as a read by name finds it.
+    const table_image& img = a->image();
+    const QStringList& names = img.lower_names();
+    const QVariantList* row = a->eof() ? nullptr : &img.row(a->row());
+    for (qsizetype i = names.size() - 1; i >= 0; --i)
+        if (const auto it = values_.find(names[i]); it != values_.end())
+            *it = row ? row->at(i) : img.blank(int(i));
     return 1;
 }
 
 outcome old_record::write_here(table_transaction& tx, work_area& area) const
 {
-    const dbf::layout& l = area.image().layout();
+    const QStringList& names = area.image().lower_names();
     QVariantList row;
+    row.reserve(names.size());
     const int current = area.row();
-    for (int i = 0; i < l.fields.size(); ++i) {
-        const QString name = l.fields[i].def.name.toLower();
-        if (values_.contains(name))
-            row.append(values_.value(name));
+    for (int i = 0; i < names.size(); ++i) {
+        if (const auto it = values_.constFind(names[i]); it != values_.constEnd())
+            row.append(*it);
         else  // a field of the user's own: kept
             row.append(current >= 0 ? area.image().row(current)[i] : area.image().blank(i));
     }

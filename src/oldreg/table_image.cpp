@@ -240,8 +240,16 @@ QList<int> table_image::sorted::beginning_with(const QString& prefix) const
 
 qsizetype table_image::sorted::place_of(const QString& key, int row) const
 {
-    const auto [first, last] = std::equal_range(keys.begin(), keys.end(), key,
-                                                [](const QString& a, const QString& b) { return text::hungarian_less(a, b); });
+    const auto less = [](const QString& a, const QString& b) { return text::hungarian_less(a, b); };
+    // The run of the key's rows: most keys stand once, so the key after the first of the run
+    // is asked before a second search by halves looks for the run's end.
+    const auto first = std::lower_bound(keys.begin(), keys.end(), key, less);
+    auto last = first;
+    if (last != keys.end() && !less(key, *last)) {
+        ++last;
+        if (last != keys.end() && !less(key, *last))
+            last = std::upper_bound(last, keys.end(), key, less);
+    }
     const auto from = rows.begin() + (first - keys.begin()), to = rows.begin() + (last - keys.begin());
     return std::lower_bound(from, to, row) - rows.begin();
 }

@@ -292,6 +292,59 @@ TEST_F(old_records, an_integer_id_field_of_a_users_table_stays_integer)
     EXPECT_TRUE(back.osszehasonlitas(t));
 }
 
+// A table of an earlier system with a field of the user's own in front of the program's: a
+// record reads each of its fields from that field's own place, and its write keeps the user's
+// field as it was.
+TEST_F(old_records, a_users_own_field_in_front_moves_no_value_of_the_record)
+{
+    workspace::instance().close_all();
+    const QString path = QDir(dir.file(QStringLiteral("urhdbf"))).filePath(QStringLiteral("urhtor.dbf"));
+    db::table_def def = *oldreg_catalogue().table(QStringLiteral("urhtor"));
+    db::field_def own;
+    own.name = QStringLiteral("MEGJ");
+    own.width = 12;
+    def.fields.prepend(own);
+    QVariantList row;
+    for (const db::field_def& f : def.fields)
+        row.append(f.name == u"MEGJ"                          ? QVariant(QStringLiteral("saját adat"))
+                   : f.name.compare(u"allomasid", Qt::CaseInsensitive) == 0 ? QVariant(7.0)
+                   : f.type == db::field_type::numeric        ? QVariant(double(row.size()))
+                                                              : QVariant());
+    dbf::write_options o;
+    o.kind = dbf::dialect::foxpro2;
+    ASSERT_TRUE(dbf::write_table(path, def, {row}, o));
+    {
+        ui::message_recorder rec;
+        ASSERT_GT(urh_dbf_open(dir.file(QStringLiteral("urhdbf")), QStringLiteral("uny"), ctx.radioenv), 0);
+    }
+    ASSERT_TRUE(area("unytor").seek(number_key(7, 10, 0)));
+    urhtorony t;
+    ASSERT_EQ(t.read_from_dbf(QStringLiteral("unytor")), 1);
+    for (int i = 1; i < def.fields.size(); ++i) {
+        if (def.fields[i].type == db::field_type::numeric && def.fields[i].name.compare(u"allomasid", Qt::CaseInsensitive) != 0) {
+            EXPECT_EQ(t.value(def.fields[i].name.toLower()).toDouble(), double(i)) << def.fields[i].name.toStdString();
+        }
+    }
+    EXPECT_EQ(t.value(QStringLiteral("allomasid")).toDouble(), 7.0);
+    EXPECT_FALSE(t.value(QStringLiteral("megj")).isValid());  // not a field of the record
+
+    t.set(QStringLiteral("ir2"), 45.0);
+    table_transaction tx;
+    ASSERT_TRUE(t.write_here(tx, area("unytor")));
+    ASSERT_TRUE(tx.commit());
+    auto r = dbf::reader::open(path);
+    ASSERT_TRUE(r);
+    ASSERT_EQ((*r)->record_count(), 1u);
+    const auto stored = (*r)->read(0);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->values[0].toString(), QStringLiteral("saját adat"));
+    for (int i = 1; i < def.fields.size(); ++i) {
+        if (def.fields[i].name.compare(u"ir2", Qt::CaseInsensitive) == 0) {
+            EXPECT_EQ(stored->values[i].toDouble(), 45.0);
+        }
+    }
+}
+
 TEST_F(old_records, a_new_station_id_passes_the_deleted_ones)
 {
     for (int id = 1; id <= 7; ++id) {

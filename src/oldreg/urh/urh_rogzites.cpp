@@ -317,8 +317,11 @@ void partner_change(urh_karbantarto& w, const key_change_dialog& dialog)
                 if (stored_text(w.bak_oupar, QStringLiteral("pekod")) == hal->value(QStringLiteral("eekod")).toString())
                     licences.append({hal->value(QStringLiteral("ehkod")).toString(), hal->value(QStringLiteral("eeszam")).toString()});
             }
+            // Every station id the licences' copies give out is above those before it: the
+            // next one goes on from licence to licence, not read from the whole table again.
+            qint64 next_station_id = 0;
             for (const auto& [ehkod, eeszam] : licences)
-                if (c.ok() && !copy_halozat(w, c.tx(), oc, ehkod, eeszam, nc, ehkod, eeszam, v.vdup, v.hkut, v.akut, failed))
+                if (c.ok() && !copy_halozat(w, c.tx(), oc, ehkod, eeszam, nc, ehkod, eeszam, v.vdup, v.hkut, v.akut, failed, &next_station_id))
                     c.fail(failed);
         } else if (v.vakt == 1 && c.ok()) {
             if (!copy_halozat(w, c.tx(), field_text(w.ouhal, "eekod"), field_text(w.ouhal, "ehkod"), field_text(w.ouhal, "eeszam"), nc, field_text(w.ouhal, "ehkod"),
@@ -484,7 +487,8 @@ QString free_code(const QString& code, const used_codes& used, int last)
 }
 
 bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek, const QString& ohk, const QString& oesz,
-                  const QString& nek, const QString& nhk_in, const QString& nesz, int masol, int hkutkor, int akutkor, QString& failed)
+                  const QString& nek, const QString& nhk_in, const QString& nesz, int masol, int hkutkor, int akutkor, QString& failed,
+                  qint64* next_station_id)
 {
     if (!w.user().may_modify()) {
         failed = shell::modify_right_text;
@@ -560,9 +564,13 @@ bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek,
             codes.append(img.key(r, *t).mid(ok.size()));
     }
     // The station codes of the target licence and the next station id, read once: each
-    // station then finds its free code and its id without a pass over the table.
+    // station then finds its free code and its id without a pass over the table (the id once
+    // a change, when the caller carries it from one licence to the next).
     used_codes target_codes(*all, QStringLiteral("ehsza"), nk, 3);
-    qint64 next_id = next_allomasid(*all);
+    qint64 own_next_id = 0;
+    qint64& next_id = next_station_id ? *next_station_id : own_next_id;
+    if (next_id <= 0)
+        next_id = next_allomasid(*all);
     for (const QString& old_code : codes) {
         const QString old_full = ok + old_code;
         if (!find_exact(*all, QStringLiteral("ehsza"), old_full))

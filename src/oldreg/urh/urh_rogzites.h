@@ -58,10 +58,13 @@ QString free_code(const QString& code, const used_codes& used, int last = 999);
 
 // Copies (masol 1) or moves a licence with its stations, their frequency rows and towers to
 // another licence key within the change `tx`. False after a failed write (`failed` tells why),
-// and before any write when the window's user has no save right.
+// and before any write when the window's user has no save right. `next_station_id`, when
+// given, is the id the next station written takes, carried by a caller that copies licence
+// after licence in one change (0: read from the table, the highest id there and one), and
+// left at the id after the last one given.
 bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek, const QString& ohk, const QString& oesz,
                   const QString& nek, const QString& nhk, const QString& nesz, int masol, int hkutkor, int akutkor,
-                  QString& failed);
+                  QString& failed, qint64* next_station_id = nullptr);
 
 // The station key as the `ehsza` tag joins it.
 QString station_key_of(const old_record& station);
