@@ -144,8 +144,9 @@ TEST(pictures, an_undecodable_picture_ends_the_pass_with_its_message)
         d.add_picture(1, "Győr", "rossz.png", 200000, 600000, 2000, 3000, 100000);
         d.add_picture(1, "Győr", "jo.png", 200000, 600000, 2000, 3000, 100000);
         const QString bad = d.pictures() + QStringLiteral("/rossz.png");
-        if (c.directory)
+        if (c.directory) {
             ASSERT_TRUE(QFile::remove(bad) && QDir().mkdir(bad));
+        }
         picture_slots slots;  // the real loader: an empty file is no image
         recording_canvas canvas;
         const map_view v = view_at(50);
@@ -331,7 +332,10 @@ TEST(raster, a_raster_that_cannot_be_read_names_the_file_and_why)
             f.def = *db::parse_field_type(QStringLiteral("mas"), QStringLiteral("N 4"));
             dbf::write_options dbase3;
             dbase3.kind = dbf::dialect::dbase3;
-            ASSERT_TRUE(dbf::write_table(spoiled, db::table_def{QStringLiteral("x"), {f.def}}, {{1}}, dbase3).ok());
+            db::table_def one_field;
+            one_field.name = QStringLiteral("x");
+            one_field.fields = {f.def};
+            ASSERT_TRUE(dbf::write_table(spoiled, one_field, {{1}}, dbase3).ok());
         } else {
             ASSERT_TRUE(qaltin::testing::write_file(spoiled, c.bytes));
         }

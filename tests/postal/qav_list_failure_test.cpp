@@ -195,8 +195,9 @@ TEST(qav_pick_failure, a_work_folder_that_cannot_be_made_is_told_with_its_reason
         } else {
             EXPECT_FALSE(text.section(u'\n', 1).trimmed().isEmpty()) << "the work file's failure has no reason under it";
         }
-        if (!blocking.endsWith(u'/'))
+        if (!blocking.endsWith(u'/')) {
             EXPECT_EQ(qaltin::testing::read_file(blocking), QByteArray("x"));
+        }
         EXPECT_FALSE(db::alias_registry::instance().is_open(t.table));
     }
 }
