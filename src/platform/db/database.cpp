@@ -1306,23 +1306,21 @@ std::optional<QString> count_refused(const table_def& def, const QVariantList& v
     return QStringLiteral("A(z) %1 tábla %2 mezőjéhez %3 érték érkezett.").arg(def.name).arg(def.fields.size()).arg(values.size());
 }
 
-// The value as its field stores it, appended to `out`, or the field rules' refusal of it.
-// Most values of a row are already what the field stores: they go as they stand, without a
-// result made for them.
-outcome append_checked(QVariantList& out, const field_def& f, const QVariant& value)
+// The value at `at` of a row copied whole, put as its field stores it, or the field rules'
+// refusal of it. Most values of a row are already what the field stores: they stay as they
+// were copied, without a result made for them or the row built value by value.
+outcome put_checked(QVariant& at, const field_def& f)
 {
-    if (stored_as_it_stands(f, value)) {
-        out << value;
+    if (stored_as_it_stands(f, at))
+        return {};
+    if (stored_as_whole_number(f, at)) {
+        at = QVariant(qlonglong(*static_cast<const int*>(at.constData())));
         return {};
     }
-    if (stored_as_whole_number(f, value)) {
-        out << QVariant(qlonglong(*static_cast<const int*>(value.constData())));
-        return {};
-    }
-    auto v = coerce(f, value);
+    auto v = coerce(f, at);
     if (!v)
         return outcome::failure(v.error());
-    out << std::move(*v);
+    at = std::move(*v);
     return {};
 }
 
@@ -1332,15 +1330,15 @@ result<QVariantList> database::checked_row(const table_def& def, const QVariantL
 {
     if (const auto refused = count_refused(def, values))
         return result<QVariantList>::failure(*refused);
-    QVariantList out;
-    out.reserve(values.size() + 1);
-    for (qsizetype i = 0; i < values.size(); ++i) {
+    QVariantList out = values;
+    QVariant* at = out.data();  // a copy of its own, made once
+    for (qsizetype i = 0; i < out.size(); ++i) {
         const field_def& f = def.fields.at(i);
-        if (inserting && f.autoinc && (values.at(i).isNull() || values.at(i).toLongLong() <= 0)) {
-            out << QVariant();  // the table assigns the key
+        if (inserting && f.autoinc && (at[i].isNull() || at[i].toLongLong() <= 0)) {
+            at[i] = QVariant();  // the table assigns the key
             continue;
         }
-        if (const outcome checked = append_checked(out, f, values.at(i)); !checked)
+        if (const outcome checked = put_checked(at[i], f); !checked)
             return result<QVariantList>::failure(checked.error());
     }
     return out;
@@ -1350,11 +1348,13 @@ result<QVariantList> database::checked_row_keyed(const table_def& def, const QVa
 {
     if (const auto refused = count_refused(def, values))
         return result<QVariantList>::failure(*refused);
-    QVariantList out;
-    out.reserve(values.size());
-    for (qsizetype i = 0; i < values.size(); ++i) {
+    QVariantList out = values;
+    QVariant* at = out.data();  // a copy of its own, made once
+    for (qsizetype i = 0; i < out.size(); ++i) {
         const field_def& f = def.fields.at(i);
-        if (const outcome checked = append_checked(out, f, f.autoinc ? QVariant(qlonglong(key)) : values.at(i)); !checked)
+        if (f.autoinc)
+            at[i] = QVariant(qlonglong(key));
+        if (const outcome checked = put_checked(at[i], f); !checked)
             return result<QVariantList>::failure(checked.error());
     }
     return out;

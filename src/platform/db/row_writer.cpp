@@ -102,9 +102,7 @@ struct row_writer::impl {
                     while (i + run < rows.size() && run < most_rows_a_statement && rows[i + run].def && !rows[i + run].update
                            && rows[i + run].statement.constData() == r.statement.constData())
                         ++run;
-                size_t k = 1;
-                while (k * 2 <= run)
-                    k *= 2;
+                const size_t k = run;
                 const QVariantList* given[most_rows_a_statement];
                 for (size_t j = 0; j < k; ++j)
                     given[j] = &rows[i + j].binds;
@@ -133,20 +131,19 @@ struct row_writer::impl {
     }
 
     // The statement that inserts `k` rows of the one that inserts one ("INSERT INTO t (…)
-    // VALUES (?, …)"), its row's marks said `k` times; made once for the writer's thread.
+    // VALUES (?, …)"), its row's marks said `k` times; made once for the writer's thread. A run
+    // of rows goes by one statement of its own size: a week of opening hours (7 to 14 rows)
+    // is one statement, not three.
     static constexpr size_t most_rows_a_statement = 16;
-    std::vector<std::pair<QString, std::array<QString, 5>>> grouped;  // by the one-row statement; by log2 k
+    std::vector<std::pair<QString, std::array<QString, most_rows_a_statement + 1>>> grouped;  // by the one-row statement; by k
     const QString& inserts_of(const QString& one, size_t k)
     {
-        size_t power = 0;
-        while ((size_t(1) << power) < k)
-            ++power;
         auto it = std::find_if(grouped.begin(), grouped.end(), [&one](const auto& g) {
             return g.first.constData() == one.constData() && g.first.size() == one.size();
         });
         if (it == grouped.end())
             it = grouped.insert(grouped.end(), {one, {}});
-        QString& text = it->second[power];
+        QString& text = it->second[k];
         if (text.isEmpty()) {
             const QString marks = one.mid(one.lastIndexOf(QStringLiteral(" VALUES ")) + 8);
             text = one;
