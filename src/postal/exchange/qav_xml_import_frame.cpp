@@ -818,17 +818,30 @@ int qav_xml_record::slot_spelt(const char* name) const
 {
     if (spelt_for_ != values.fields()) {
         spelt_.clear();
+        spelt_at_.fill(0);
         spelt_for_ = values.fields();
     }
     if (!spelt_for_)
         return -1;
-    for (const spelt_name& s : spelt_)
+    std::uint16_t& hint = spelt_at_[spelt_hint(name)];
+    if (hint > 0 && hint <= spelt_.size()) {
+        const spelt_name& s = spelt_[hint - 1];
         if (s.at == name && std::strcmp(name, s.spelling.c_str()) == 0)
             return s.slot;
+    }
+    for (size_t i = 0; i < spelt_.size(); ++i)
+        if (spelt_[i].at == name && std::strcmp(name, spelt_[i].spelling.c_str()) == 0) {
+            if (i < 0xffff)
+                hint = std::uint16_t(i + 1);
+            return spelt_[i].slot;
+        }
     // A text at an address met before may spell another name now: it is looked up again.
     const int at = spelt_for_->slot(QString(QLatin1String(name)));
-    std::erase_if(spelt_, [name](const spelt_name& s) { return s.at == name; });
+    if (std::erase_if(spelt_, [name](const spelt_name& s) { return s.at == name; }) > 0)
+        spelt_at_.fill(0);  // the places after it moved
     spelt_.push_back({name, name, at});
+    if (spelt_.size() <= 0xffff)
+        spelt_at_[spelt_hint(name)] = std::uint16_t(spelt_.size());
     return at;
 }
 

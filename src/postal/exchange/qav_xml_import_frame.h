@@ -18,6 +18,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -149,6 +151,10 @@ private:
     };
     mutable std::vector<spelt_name> spelt_;
     mutable const qav_xml_values::layout* spelt_for_ = nullptr;
+    // Where a name met last stands in spelt_ (its place + 1; 0: not known), by a few bits of
+    // its address: a handler names the same few fields row after row, found without a search.
+    mutable std::array<std::uint16_t, 64> spelt_at_{};
+    static size_t spelt_hint(const char* name) { return (quintptr(name) ^ (quintptr(name) >> 6)) & 63; }
 };
 
 struct qav_xml_crossref_row {
