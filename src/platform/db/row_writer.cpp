@@ -49,7 +49,10 @@ struct row_writer::impl {
         qint64 next = 0;        // the next key to give
         QByteArray affinities;  // of each field's column
         QString insert, update; // the kept statements' texts
+        qint64 given = 0;       // rows given (inserted or rewritten)
     };
+    // Statements of the caller's own given, by the table named (in lower case).
+    std::unordered_map<QString, qint64> changes;
     std::unordered_map<QString, table_state> tables;  // by the table's name in lower case; each stays put
     // The tables met so far by their definitions, with the name each was met under: a row of a
     // table met before finds its state without its name folded and hashed. The name held keeps
@@ -246,6 +249,7 @@ outcome row_writer::settle()
 
 void row_writer::change(const QString& table, const QString& statement, const QVariantList& binds, const QString& refused)
 {
+    ++d_->changes[table.toLower()];
     waiting_row row{statement, binds, nullptr, false, table, refused};
     if (!d_->at_once) {
         d_->give(std::move(row));
@@ -287,12 +291,21 @@ bool row_writer::writes_at_once() const
     return d_->at_once;
 }
 
+qint64 row_writer::writes_to(const table_def& def) const
+{
+    const QString name = def.name.toLower();
+    const auto given = d_->tables.find(name);
+    const auto changed = d_->changes.find(name);
+    return (given != d_->tables.end() ? given->second.given : 0) + (changed != d_->changes.end() ? changed->second : 0);
+}
+
 result<qint64> row_writer::insert_row(const table_def& def, const QVariantList& values, QVariantList* stored)
 {
     auto state = d_->state_of(def);
     if (!state)
         return result<qint64>::failure(state.error());
     impl::table_state& t = **state;
+    ++t.given;
     if (d_->at_once || t.key < 0 || values.size() != def.fields.size()) {
         if (const outcome s = d_->settle(); !s)
             return result<qint64>::failure(s.error());
@@ -319,6 +332,7 @@ outcome row_writer::insert_unkeyed(const table_def& def, const QVariantList& val
     auto state = d_->state_of(def);
     if (!state)
         return outcome::failure(state.error());
+    ++(*state)->given;
     if (d_->at_once || values.size() != def.fields.size() || (*state)->insert.isEmpty()) {
         if (const outcome s = d_->settle(); !s)
             return s;
@@ -337,7 +351,8 @@ result<int> row_writer::update_row(const table_def& def, const QVariantList& val
     auto state = d_->state_of(def);
     if (!state)
         return result<int>::failure(state.error());
-    const impl::table_state& t = **state;
+    impl::table_state& t = **state;
+    ++t.given;
     if (d_->at_once || t.key < 0 || rowid < t.first || rowid >= t.next) {
         if (const outcome s = d_->settle(); !s)
             return result<int>::failure(s.error());

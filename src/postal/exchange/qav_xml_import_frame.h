@@ -249,6 +249,10 @@ struct qav_xml_import_run {
     // Every row made so far stands in the copy; false when one could not be written (told
     // once, logged, the error counted).
     bool settle();
+    // How many times settle was asked: whatever reads or changes the copy on its own asks it
+    // first, so an answer read from the copy stands until it is asked again (or the writer is
+    // given a row of the table read).
+    qint64 settles = 0;
     // Progress line: four blanks, the time and the text.
     void progress_line(const QString& text);
 };
