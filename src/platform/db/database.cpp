@@ -609,7 +609,24 @@ int bind_value(sqlite3_stmt* st, int at, const QVariant& v, bound_texts& texts)
         const QByteArray& utf8 = texts.emplace_back(t.toUtf8());
         return sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
     };
-    if (!v.isValid() || v.isNull())
+    // A value of a kind bound below (none of them a pointer) is null by its flag alone, as
+    // isNull tells it; any other kind is asked.
+    bool null;
+    switch (type) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime: null = v.data_ptr().is_null; break;
+    default: null = !v.isValid() || v.isNull();
+    }
+    if (null)
         return sqlite3_bind_null(st, at);
     switch (type) {
     case QMetaType::QString: {
