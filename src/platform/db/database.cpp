@@ -600,7 +600,7 @@ using bound_texts = std::vector<QByteArray>;
 // Texts go in as UTF-8, the form the files keep them in.
 int bind_value(sqlite3_stmt* st, int at, const QVariant& v, bound_texts& texts)
 {
-    const int type = v.typeId();
+    const int type = type_of(v);
     const void* data = v.constData();
     const auto text = [st, at, &texts](const QString& t) {
         // An empty text is a text, not NULL, whatever pointer the empty bytes have.
@@ -832,7 +832,7 @@ std::optional<QVariant> as_read(char column, const QVariant& v)
     if (!v.isValid() || v.isNull())
         return QVariant(QMetaType::fromType<QString>());
     qint64 whole = 0;
-    switch (v.typeId()) {
+    switch (type_of(v)) {
     case QMetaType::QString: {
         const QString& t = *static_cast<const QString*>(v.constData());
         if (t.isNull())
