@@ -105,7 +105,7 @@ struct row_writer::impl {
                     while (i + run < rows.size() && run < most_rows_a_statement && rows[i + run].def && !rows[i + run].update
                            && rows[i + run].statement.constData() == r.statement.constData())
                         ++run;
-                const size_t k = run;
+                const size_t k = statement_rows(r.statement, run);
                 const QVariantList* given[most_rows_a_statement];
                 for (size_t j = 0; j < k; ++j)
                     given[j] = &rows[i + j].binds;
@@ -139,15 +139,35 @@ struct row_writer::impl {
     // is one statement, not three.
     static constexpr size_t most_rows_a_statement = 16;
     std::vector<std::pair<QString, std::array<QString, most_rows_a_statement + 1>>> grouped;  // by the one-row statement; by k
-    const QString& inserts_of(const QString& one, size_t k)
+    // The statements of several rows made so far. Past `own_sizes_made` of them a run goes by
+    // the largest power of two it holds, as many statements as that takes: a file of many
+    // tables would otherwise have the connection's kept statements (at most 128) pushed out.
+    static constexpr int own_sizes_made = 48;
+    int made = 0;
+    std::array<QString, most_rows_a_statement + 1>& sizes_of(const QString& one)
     {
         auto it = std::find_if(grouped.begin(), grouped.end(), [&one](const auto& g) {
             return g.first.constData() == one.constData() && g.first.size() == one.size();
         });
         if (it == grouped.end())
             it = grouped.insert(grouped.end(), {one, {}});
-        QString& text = it->second[k];
+        return it->second;
+    }
+    // How many rows of a run of `run` go by the next statement.
+    size_t statement_rows(const QString& one, size_t run)
+    {
+        if (run == 1 || (run & (run - 1)) == 0 || made < own_sizes_made || !sizes_of(one)[run].isEmpty())
+            return run;
+        size_t k = 1;
+        while (k * 2 <= run)
+            k *= 2;
+        return k;
+    }
+    const QString& inserts_of(const QString& one, size_t k)
+    {
+        QString& text = sizes_of(one)[k];
         if (text.isEmpty()) {
+            ++made;
             const QString marks = one.mid(one.lastIndexOf(QStringLiteral(" VALUES ")) + 8);
             text = one;
             for (size_t j = 1; j < k; ++j)
