@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace qaltin::db;
 
 namespace {
@@ -256,4 +258,54 @@ TEST(row_writer, writes_runs_of_one_tables_rows_as_plain_inserts_do)
     for (int i = 4; i < 12; ++i)
         EXPECT_FALSE(content(f.written).contains(QStringLiteral("új %1|").arg(i))) << i;
     EXPECT_LE(f.written.row_count(QStringLiteral("a")), before + 4);
+}
+
+// Runs of every length in many tables, past the number of statements of several rows the
+// writer makes of its own sizes (the rest go by the powers of two they hold): every row is the
+// row a plain insert writes, under the same key, and every counter the same.
+TEST(row_writer, runs_in_many_tables_write_what_plain_inserts_write)
+{
+    qaltin::testing::temp_dir dir;
+    auto direct = database::open(dir.file(QStringLiteral("direct.db")));
+    auto written = database::open(dir.file(QStringLiteral("written.db")));
+    ASSERT_TRUE(direct && written);
+    std::vector<table_def> tables;
+    for (int t = 0; t < 6; ++t)
+        tables.push_back(keyed(QStringLiteral("t%1").arg(t), 1 + 1000 * t));
+    for (database* db : {&*direct, &*written}) {
+        for (const table_def& t : tables)
+            ASSERT_TRUE(db->create_table(t));
+        ASSERT_TRUE(db->begin());
+    }
+    {
+        row_writer writer(*written);
+        int n = 0;
+        for (int round = 0; round < 2; ++round)
+            for (int size = 2; size <= 16; ++size)
+                for (const table_def& t : tables)
+                    for (int i = 0; i < size; ++i, ++n) {
+                        const QVariantList values = {QVariant(), QString::number(n), n / 4.0, n % 2 == 0};
+                        const auto d = direct->insert_row(t, values);
+                        const auto w = writer.insert_row(t, values);
+                        ASSERT_TRUE(d && w);
+                        ASSERT_EQ(*d, *w) << t.name.toStdString() << " row " << n;
+                    }
+        ASSERT_TRUE(writer.settle());
+    }
+    const auto rows_of = [](const database& db, const QString& sql) {
+        QString out;
+        EXPECT_TRUE(db.read(sql, {}, [&](const row_view& v) {
+            for (int i = 0; i < v.count(); ++i)
+                out += v.value(i).toString() + u'|';
+            out += u'\n';
+        }));
+        return out;
+    };
+    for (const table_def& t : tables) {
+        const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t.name);
+        EXPECT_EQ(rows_of(*direct, sql), rows_of(*written, sql)) << t.name.toStdString();
+        EXPECT_EQ(written->row_count(t.name), 2 * (2 + 16) * 15 / 2) << t.name.toStdString();
+    }
+    const QString counters = QStringLiteral("SELECT name, seq FROM sqlite_sequence ORDER BY name");
+    EXPECT_EQ(rows_of(*direct, counters), rows_of(*written, counters));
 }

@@ -95,6 +95,12 @@ TEST(database, an_inserted_row_handed_back_is_the_row_a_read_gives)
         // A key given.
         {qlonglong(500), QStringLiteral("+3"), QStringLiteral("-"), 1, 0.00005, 0.005, 1, 0.005, 0.00005, 0, QVariant(), QVariant(),
          QVariant()},
+        // Null values of a kind: each kind bound as a null is.
+        {QVariant(), QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QString>()),
+         QVariant(QMetaType::fromType<qlonglong>()), QVariant(QMetaType::fromType<double>()), QVariant(QMetaType::fromType<double>()),
+         QVariant(QMetaType::fromType<int>()), QVariant(QMetaType::fromType<double>()), QVariant(QMetaType::fromType<double>()),
+         QVariant(QMetaType::fromType<bool>()), QVariant(QMetaType::fromType<QDate>()), QVariant(QMetaType::fromType<QDateTime>()),
+         QVariant(QMetaType::fromType<QByteArray>())},
         // Last, what is read: an empty blob.
         {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
          QVariant(), QVariant(), QByteArray("")},

@@ -40,6 +40,9 @@ struct tag {
     const char* nyito = "";
     const char* zaro = "";
     const char* konstans = "";
+    const char* partnerobj = "";
+    const char* partnermezo = "";
+    const char* sajatmezo = "";
 };
 
 class xml_import : public ::testing::Test {
@@ -72,7 +75,8 @@ protected:
             qav_put(*db, cat, QStringLiteral("qavxmlimptag"),
                     {{"tagnev", t.tagnev}, {"szulotag", t.szulotag}, {"tabla", t.tabla}, {"objektum", t.objektum}, {"mezo", t.mezo},
                      {"tipus", t.tipus}, {"kereses", t.kereses}, {"beszuras", t.beszuras}, {"kulcsmezo", t.kulcsmezo},
-                     {"nyitoeljaras", t.nyito}, {"zaroeljaras", t.zaro}, {"konstans", t.konstans}});
+                     {"nyitoeljaras", t.nyito}, {"zaroeljaras", t.zaro}, {"konstans", t.konstans}, {"partnerobj", t.partnerobj},
+                     {"partnermezo", t.partnermezo}, {"sajatmezo", t.sajatmezo}});
     }
     QString doc(const QString& name, const QByteArray& body)
     {
@@ -306,6 +310,50 @@ TEST_F(xml_import, a_row_the_engine_refuses_while_reading_keeps_nothing_of_the_f
     EXPECT_TRUE(told().contains(QStringLiteral("- Sikertelen mentés: A(z) ceg táblába nem írható sor: "))) << told().toStdString();
     EXPECT_EQ(work("SELECT count(*) FROM ceg").toInt(), 0);
     EXPECT_FALSE(rec.saw(QStringLiteral("Meg kívánja tekinteni")));
+}
+
+// A value the tag table looks up again is answered as the table holds it then: after a row of
+// the table was written by the reading, and after the copy was changed on its own, the answer
+// read before does not stand; while nothing changed, it does.
+TEST_F(xml_import, a_value_looked_up_again_is_answered_as_the_table_holds_it_then)
+{
+    postal::qav_xml_handlers::instance().add(QStringLiteral("teszt_tipus_atnevez"), [](postal::qav_xml_import_run& r) {
+        ASSERT_TRUE(r.settle());
+        ASSERT_TRUE(r.db->exec(QStringLiteral("UPDATE hal_kozremukodo_tipus SET kmtipus = 'Más típus' WHERE kmtipusid = 77")));
+    });
+    tags({
+        {"km", "", "hal_kozremukodo", "ohal_kozremukodo", "", "", false, true},
+        {"kmcegnev", "km", "", "ohal_kozremukodo", "kmcegnev", "C"},
+        {"kmtip", "km", "hal_kozremukodo_tipus", "ohal_kozremukodo_tipus", "kmtipus", "C", true, false, "kmtipus", "", "", "",
+         "ohal_kozremukodo", "id_kmtipus", "kmtipusid"},
+        {"tipus", "", "hal_kozremukodo_tipus", "ohal_kozremukodo_tipus", "", "", false, true},
+        {"tid", "tipus", "", "ohal_kozremukodo_tipus", "kmtipusid", "N"},
+        {"nev", "tipus", "", "ohal_kozremukodo_tipus", "kmtipus", "C"},
+        {"atnevez", "", "", "", "", "", false, false, "", "", "teszt_tipus_atnevez"},
+    });
+    const auto km = [](const char* name, const char* kind) -> QByteArray {
+        return QByteArray("<km><kmcegnev>") + name + "</kmcegnev><kmtip>" + kind + "</kmtip></km>\n";
+    };
+    const QString path = doc(QStringLiteral("qax_qav_halozati_5.xml"),
+                             "<halozati>\n" + km("A", "Teszt típus") + "<tipus><tid>77</tid><nev>Teszt típus</nev></tipus>\n"
+                                 + km("B", "Teszt típus") + km("C", "Teszt típus") + "<atnevez>x</atnevez>\n" + km("D", "Teszt típus")
+                                 + km("E", "Más típus") + km("F", "Alvállalkozó") + km("G", "Alvállalkozó") + "</halozati>\n");
+    ASSERT_EQ(run(path), 1) << told().toStdString();
+    const struct {
+        const char* name;
+        int kind;
+    } cases[] = {
+        {"A", 0},   // not there yet
+        {"B", 77},  // written by the reading since
+        {"C", 77},
+        {"D", 0},   // renamed on its own since
+        {"E", 77},
+        {"F", 1},   // the template's own row
+        {"G", 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(work(QStringLiteral("SELECT id_kmtipus FROM hal_kozremukodo WHERE kmcegnev = '%1'").arg(QLatin1String(c.name))).toInt(), c.kind)
+            << c.name;
 }
 
 // The tags of the copy's tables after an import, read or refused, are the template's: the same

@@ -600,7 +600,7 @@ using bound_texts = std::vector<QByteArray>;
 // Texts go in as UTF-8, the form the files keep them in.
 int bind_value(sqlite3_stmt* st, int at, const QVariant& v, bound_texts& texts)
 {
-    const int type = v.typeId();
+    const int type = type_of(v);
     const void* data = v.constData();
     const auto text = [st, at, &texts](const QString& t) {
         // An empty text is a text, not NULL, whatever pointer the empty bytes have.
@@ -609,7 +609,24 @@ int bind_value(sqlite3_stmt* st, int at, const QVariant& v, bound_texts& texts)
         const QByteArray& utf8 = texts.emplace_back(t.toUtf8());
         return sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
     };
-    if (!v.isValid() || v.isNull())
+    // A value of a kind bound below (none of them a pointer) is null by its flag alone, as
+    // isNull tells it; any other kind is asked.
+    bool null;
+    switch (type) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime: null = v.data_ptr().is_null; break;
+    default: null = !v.isValid() || v.isNull();
+    }
+    if (null)
         return sqlite3_bind_null(st, at);
     switch (type) {
     case QMetaType::QString: {
@@ -815,7 +832,7 @@ std::optional<QVariant> as_read(char column, const QVariant& v)
     if (!v.isValid() || v.isNull())
         return QVariant(QMetaType::fromType<QString>());
     qint64 whole = 0;
-    switch (v.typeId()) {
+    switch (type_of(v)) {
     case QMetaType::QString: {
         const QString& t = *static_cast<const QString*>(v.constData());
         if (t.isNull())
@@ -1306,23 +1323,21 @@ std::optional<QString> count_refused(const table_def& def, const QVariantList& v
     return QStringLiteral("A(z) %1 tábla %2 mezőjéhez %3 érték érkezett.").arg(def.name).arg(def.fields.size()).arg(values.size());
 }
 
-// The value as its field stores it, appended to `out`, or the field rules' refusal of it.
-// Most values of a row are already what the field stores: they go as they stand, without a
-// result made for them.
-outcome append_checked(QVariantList& out, const field_def& f, const QVariant& value)
+// The value at `at` of a row copied whole, put as its field stores it, or the field rules'
+// refusal of it. Most values of a row are already what the field stores: they stay as they
+// were copied, without a result made for them or the row built value by value.
+outcome put_checked(QVariant& at, const field_def& f)
 {
-    if (stored_as_it_stands(f, value)) {
-        out << value;
+    if (stored_as_it_stands(f, at))
+        return {};
+    if (stored_as_whole_number(f, at)) {
+        at = QVariant(qlonglong(*static_cast<const int*>(at.constData())));
         return {};
     }
-    if (stored_as_whole_number(f, value)) {
-        out << QVariant(qlonglong(*static_cast<const int*>(value.constData())));
-        return {};
-    }
-    auto v = coerce(f, value);
+    auto v = coerce(f, at);
     if (!v)
         return outcome::failure(v.error());
-    out << std::move(*v);
+    at = std::move(*v);
     return {};
 }
 
@@ -1332,15 +1347,15 @@ result<QVariantList> database::checked_row(const table_def& def, const QVariantL
 {
     if (const auto refused = count_refused(def, values))
         return result<QVariantList>::failure(*refused);
-    QVariantList out;
-    out.reserve(values.size() + 1);
-    for (qsizetype i = 0; i < values.size(); ++i) {
+    QVariantList out = values;
+    QVariant* at = out.data();  // a copy of its own, made once
+    for (qsizetype i = 0; i < out.size(); ++i) {
         const field_def& f = def.fields.at(i);
-        if (inserting && f.autoinc && (values.at(i).isNull() || values.at(i).toLongLong() <= 0)) {
-            out << QVariant();  // the table assigns the key
+        if (inserting && f.autoinc && (at[i].isNull() || at[i].toLongLong() <= 0)) {
+            at[i] = QVariant();  // the table assigns the key
             continue;
         }
-        if (const outcome checked = append_checked(out, f, values.at(i)); !checked)
+        if (const outcome checked = put_checked(at[i], f); !checked)
             return result<QVariantList>::failure(checked.error());
     }
     return out;
@@ -1350,11 +1365,13 @@ result<QVariantList> database::checked_row_keyed(const table_def& def, const QVa
 {
     if (const auto refused = count_refused(def, values))
         return result<QVariantList>::failure(*refused);
-    QVariantList out;
-    out.reserve(values.size());
-    for (qsizetype i = 0; i < values.size(); ++i) {
+    QVariantList out = values;
+    QVariant* at = out.data();  // a copy of its own, made once
+    for (qsizetype i = 0; i < out.size(); ++i) {
         const field_def& f = def.fields.at(i);
-        if (const outcome checked = append_checked(out, f, f.autoinc ? QVariant(qlonglong(key)) : values.at(i)); !checked)
+        if (f.autoinc)
+            at[i] = QVariant(qlonglong(key));
+        if (const outcome checked = put_checked(at[i], f); !checked)
             return result<QVariantList>::failure(checked.error());
     }
     return out;

@@ -190,16 +190,16 @@ bool stored_as_it_stands(const field_def& f, const QVariant& value)
         return false;
     switch (f.type) {
     case field_type::character:
-        if (value.typeId() == QMetaType::QString) {
+        if (type_of(value) == QMetaType::QString) {
             const QString& t = *static_cast<const QString*>(value.constData());
             return (t.isEmpty() || t.back() != u' ') && t.size() <= f.width;
         }
         return false;
     case field_type::numeric:
     case field_type::floating:
-        return f.decimals == 0 && value.typeId() == QMetaType::LongLong && digits_of(*static_cast<const qlonglong*>(value.constData())) <= f.width;
+        return f.decimals == 0 && type_of(value) == QMetaType::LongLong && digits_of(*static_cast<const qlonglong*>(value.constData())) <= f.width;
     case field_type::integer:
-        if (value.typeId() == QMetaType::LongLong) {
+        if (type_of(value) == QMetaType::LongLong) {
             const qlonglong n = *static_cast<const qlonglong*>(value.constData());
             return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
         }
@@ -211,7 +211,7 @@ bool stored_as_it_stands(const field_def& f, const QVariant& value)
 
 bool stored_as_whole_number(const field_def& f, const QVariant& value)
 {
-    if (value.typeId() != QMetaType::Int)
+    if (type_of(value) != QMetaType::Int)
         return false;
     const int n = *static_cast<const int*>(value.constData());
     return f.type == field_type::integer || ((f.type == field_type::numeric || f.type == field_type::floating) && f.decimals == 0 && digits_of(n) <= f.width);

@@ -10,6 +10,13 @@
 
 namespace qaltin::db {
 
+// The value's type, as QVariant::typeId() answers it, read from the value itself: the toolkit
+// asks it through a call of its own, and a row's values are asked it many times.
+inline int type_of(const QVariant& value)
+{
+    return value.data_ptr().typeId();
+}
+
 // The value as SQLite stores it, or a Hungarian error naming the field.
 result<QVariant> coerce(const field_def& field, const QVariant& value);
 // True when coerce() answers the value itself, unchanged: a text of no blank at its end that

@@ -49,7 +49,10 @@ struct row_writer::impl {
         qint64 next = 0;        // the next key to give
         QByteArray affinities;  // of each field's column
         QString insert, update; // the kept statements' texts
+        qint64 given = 0;       // rows given (inserted or rewritten)
     };
+    // Statements of the caller's own given, by the table named (in lower case).
+    std::unordered_map<QString, qint64> changes;
     std::unordered_map<QString, table_state> tables;  // by the table's name in lower case; each stays put
     // The tables met so far by their definitions, with the name each was met under: a row of a
     // table met before finds its state without its name folded and hashed. The name held keeps
@@ -102,9 +105,7 @@ struct row_writer::impl {
                     while (i + run < rows.size() && run < most_rows_a_statement && rows[i + run].def && !rows[i + run].update
                            && rows[i + run].statement.constData() == r.statement.constData())
                         ++run;
-                size_t k = 1;
-                while (k * 2 <= run)
-                    k *= 2;
+                const size_t k = statement_rows(r.statement, run);
                 const QVariantList* given[most_rows_a_statement];
                 for (size_t j = 0; j < k; ++j)
                     given[j] = &rows[i + j].binds;
@@ -133,21 +134,40 @@ struct row_writer::impl {
     }
 
     // The statement that inserts `k` rows of the one that inserts one ("INSERT INTO t (…)
-    // VALUES (?, …)"), its row's marks said `k` times; made once for the writer's thread.
+    // VALUES (?, …)"), its row's marks said `k` times; made once for the writer's thread. A run
+    // of rows goes by one statement of its own size: a week of opening hours (7 to 14 rows)
+    // is one statement, not three.
     static constexpr size_t most_rows_a_statement = 16;
-    std::vector<std::pair<QString, std::array<QString, 5>>> grouped;  // by the one-row statement; by log2 k
-    const QString& inserts_of(const QString& one, size_t k)
+    std::vector<std::pair<QString, std::array<QString, most_rows_a_statement + 1>>> grouped;  // by the one-row statement; by k
+    // The statements of several rows made so far. Past `own_sizes_made` of them a run goes by
+    // the largest power of two it holds, as many statements as that takes: a file of many
+    // tables would otherwise have the connection's kept statements (at most 128) pushed out.
+    static constexpr int own_sizes_made = 48;
+    int made = 0;
+    std::array<QString, most_rows_a_statement + 1>& sizes_of(const QString& one)
     {
-        size_t power = 0;
-        while ((size_t(1) << power) < k)
-            ++power;
         auto it = std::find_if(grouped.begin(), grouped.end(), [&one](const auto& g) {
             return g.first.constData() == one.constData() && g.first.size() == one.size();
         });
         if (it == grouped.end())
             it = grouped.insert(grouped.end(), {one, {}});
-        QString& text = it->second[power];
+        return it->second;
+    }
+    // How many rows of a run of `run` go by the next statement.
+    size_t statement_rows(const QString& one, size_t run)
+    {
+        if (run == 1 || (run & (run - 1)) == 0 || made < own_sizes_made || !sizes_of(one)[run].isEmpty())
+            return run;
+        size_t k = 1;
+        while (k * 2 <= run)
+            k *= 2;
+        return k;
+    }
+    const QString& inserts_of(const QString& one, size_t k)
+    {
+        QString& text = sizes_of(one)[k];
         if (text.isEmpty()) {
+            ++made;
             const QString marks = one.mid(one.lastIndexOf(QStringLiteral(" VALUES ")) + 8);
             text = one;
             for (size_t j = 1; j < k; ++j)
@@ -249,6 +269,7 @@ outcome row_writer::settle()
 
 void row_writer::change(const QString& table, const QString& statement, const QVariantList& binds, const QString& refused)
 {
+    ++d_->changes[table.toLower()];
     waiting_row row{statement, binds, nullptr, false, table, refused};
     if (!d_->at_once) {
         d_->give(std::move(row));
@@ -290,12 +311,21 @@ bool row_writer::writes_at_once() const
     return d_->at_once;
 }
 
+qint64 row_writer::writes_to(const table_def& def) const
+{
+    const QString name = def.name.toLower();
+    const auto given = d_->tables.find(name);
+    const auto changed = d_->changes.find(name);
+    return (given != d_->tables.end() ? given->second.given : 0) + (changed != d_->changes.end() ? changed->second : 0);
+}
+
 result<qint64> row_writer::insert_row(const table_def& def, const QVariantList& values, QVariantList* stored)
 {
     auto state = d_->state_of(def);
     if (!state)
         return result<qint64>::failure(state.error());
     impl::table_state& t = **state;
+    ++t.given;
     if (d_->at_once || t.key < 0 || values.size() != def.fields.size()) {
         if (const outcome s = d_->settle(); !s)
             return result<qint64>::failure(s.error());
@@ -322,6 +352,7 @@ outcome row_writer::insert_unkeyed(const table_def& def, const QVariantList& val
     auto state = d_->state_of(def);
     if (!state)
         return outcome::failure(state.error());
+    ++(*state)->given;
     if (d_->at_once || values.size() != def.fields.size() || (*state)->insert.isEmpty()) {
         if (const outcome s = d_->settle(); !s)
             return s;
@@ -340,7 +371,8 @@ result<int> row_writer::update_row(const table_def& def, const QVariantList& val
     auto state = d_->state_of(def);
     if (!state)
         return result<int>::failure(state.error());
-    const impl::table_state& t = **state;
+    impl::table_state& t = **state;
+    ++t.given;
     if (d_->at_once || t.key < 0 || rowid < t.first || rowid >= t.next) {
         if (const outcome s = d_->settle(); !s)
             return result<int>::failure(s.error());

@@ -71,6 +71,10 @@ public:
     // Whether every row is written at once, under the table's own key (the file held a
     // trigger when the writer was made).
     bool writes_at_once() const;
+    // How many rows and statements of the caller's own this writer has been given for the
+    // table (by its name, in any case), written or not: a caller that keeps what it read of
+    // the table knows by it whether the writer may have changed the table since.
+    qint64 writes_to(const table_def& def) const;
 
 private:
     struct impl;

@@ -141,6 +141,25 @@ private:
         std::vector<const db::index_def*> tags;  // in the order they were made
     };
     std::vector<lifted_tags> lifted_;
+    // The rows the tag table's look-ups found, by the row of the look-up and the value looked
+    // up (its kind and text), with what they stand on: the settles asked and the writer's rows
+    // of the table when it was read.
+    struct found_key {
+        const qav_xml_tag_row* row;
+        int type;
+        QString text;
+        bool operator==(const found_key&) const = default;
+    };
+    struct found_key_hash {
+        size_t operator()(const found_key& k) const noexcept { return qHashMulti(0, quintptr(k.row), k.type, k.text); }
+    };
+    struct found_row {
+        std::vector<std::pair<QString, QVariant>> row;  // empty: none found
+        qint64 settles = 0;
+        qint64 writes = 0;
+    };
+    static constexpr size_t found_limit = 4096;
+    std::unordered_map<found_key, found_row, found_key_hash> found_;
 
     bool stop_on_error();
     bool read_stream(QFile& file, const QString& file_path);
@@ -390,16 +409,42 @@ void document_reader::look_up(const qav_xml_tag_row& row, const row_targets& t)
     if (!o || !def || !def->field(row.kulcsmezo))
         return;
     const db::field_def* key = def->field(row.kulcsmezo);
+    const QVariant value = o->values.value(row.mezo);
+    const QVariant bound = key->is_text() ? QVariant(value.toString().trimmed()) : value;
+    // A value looked up before is answered as it was read while nothing can have changed the
+    // table since: the writer was given no row of it and nothing read or changed the copy on
+    // its own (which settles first). Each answer read otherwise waits for the writer.
+    const bool memo = run_.writer && !run_.writer->writes_at_once();
+    const found_key memo_key{&row, bound.typeId(), bound.toString()};
+    if (memo)
+        if (const auto it = found_.find(memo_key); it != found_.end() && it->second.settles == run_.settles
+                                                    && it->second.writes == run_.writer->writes_to(*def)) {
+            for (const auto& [name, v] : it->second.row)
+                if (QVariant* to = o->values.find(name))
+                    *to = v;
+            return;
+        }
     if (!run_.settle())
         return;
-    const QVariant value = o->values.value(row.mezo);
     const QString column = db::quote_identifier(key->name);
     const QString where = key->is_text() ? QStringLiteral("TRIM(%1) = ?").arg(column) : column + QStringLiteral(" = ?");
-    const QVariant bound = key->is_text() ? QVariant(value.toString().trimmed()) : value;
+    found_row read_row;
     // A value not found leaves the object as it was.
     const outcome r = run_.db->read(
         QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY rowid LIMIT 1").arg(db::quote_identifier(def->name), where), {bound},
-        [&](const db::row_view& v) { qav_xml_take_row(*o, v); });
+        [&](const db::row_view& v) {
+            qav_xml_take_row(*o, v);
+            if (memo)
+                for (int i = 0; i < v.count(); ++i)
+                    read_row.row.emplace_back(v.name(i), v.value(i));
+        });
+    if (r && memo) {
+        if (found_.size() >= found_limit)
+            found_.clear();
+        read_row.settles = run_.settles;
+        read_row.writes = run_.writer->writes_to(*def);
+        found_[memo_key] = std::move(read_row);
+    }
     if (!r) {
         run_.error();
         ui::message(QStringLiteral("Sikertelen keresés a(z) %1 táblában!").arg(def->name) + crlf + QStringLiteral("Nem folytatható a beolvasás!")
@@ -818,17 +863,30 @@ int qav_xml_record::slot_spelt(const char* name) const
 {
     if (spelt_for_ != values.fields()) {
         spelt_.clear();
+        spelt_at_.fill(0);
         spelt_for_ = values.fields();
     }
     if (!spelt_for_)
         return -1;
-    for (const spelt_name& s : spelt_)
+    std::uint16_t& hint = spelt_at_[spelt_hint(name)];
+    if (hint > 0 && hint <= spelt_.size()) {
+        const spelt_name& s = spelt_[hint - 1];
         if (s.at == name && std::strcmp(name, s.spelling.c_str()) == 0)
             return s.slot;
+    }
+    for (size_t i = 0; i < spelt_.size(); ++i)
+        if (spelt_[i].at == name && std::strcmp(name, spelt_[i].spelling.c_str()) == 0) {
+            if (i < 0xffff)
+                hint = std::uint16_t(i + 1);
+            return spelt_[i].slot;
+        }
     // A text at an address met before may spell another name now: it is looked up again.
     const int at = spelt_for_->slot(QString(QLatin1String(name)));
-    std::erase_if(spelt_, [name](const spelt_name& s) { return s.at == name; });
+    if (std::erase_if(spelt_, [name](const spelt_name& s) { return s.at == name; }) > 0)
+        spelt_at_.fill(0);  // the places after it moved
     spelt_.push_back({name, name, at});
+    if (spelt_.size() <= 0xffff)
+        spelt_at_[spelt_hint(name)] = std::uint16_t(spelt_.size());
     return at;
 }
 
@@ -929,6 +987,7 @@ qav_xml_record* qav_xml_import_run::object(const QString& name)
 
 bool qav_xml_import_run::settle()
 {
+    ++settles;
     if (!writer)
         return true;
     const outcome written = writer->settle();

@@ -18,6 +18,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -149,6 +151,10 @@ private:
     };
     mutable std::vector<spelt_name> spelt_;
     mutable const qav_xml_values::layout* spelt_for_ = nullptr;
+    // Where a name met last stands in spelt_ (its place + 1; 0: not known), by a few bits of
+    // its address: a handler names the same few fields row after row, found without a search.
+    mutable std::array<std::uint16_t, 64> spelt_at_{};
+    static size_t spelt_hint(const char* name) { return (quintptr(name) ^ (quintptr(name) >> 6)) & 63; }
 };
 
 struct qav_xml_crossref_row {
@@ -243,6 +249,10 @@ struct qav_xml_import_run {
     // Every row made so far stands in the copy; false when one could not be written (told
     // once, logged, the error counted).
     bool settle();
+    // How many times settle was asked: whatever reads or changes the copy on its own asks it
+    // first, so an answer read from the copy stands until it is asked again (or the writer is
+    // given a row of the table read).
+    qint64 settles = 0;
     // Progress line: four blanks, the time and the text.
     void progress_line(const QString& text);
 };

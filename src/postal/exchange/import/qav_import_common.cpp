@@ -274,12 +274,12 @@ QString text(const qav_xml_record& o, const char* field)
     return v ? v->toString().trimmed() : QString();
 }
 
-void set(qav_xml_record& o, const char* field, const QVariant& value)
+void set(qav_xml_record& o, const char* field, QVariant value)
 {
     if (QVariant* v = o.field(field))
-        *v = value;
+        *v = std::move(value);
     else
-        o.values[QString::fromLatin1(field)] = value;
+        o.values[QString::fromLatin1(field)] = std::move(value);
 }
 
 bool insert(qav_xml_import_run& run, qav_xml_record& o, const QString& failure, const QString& title,

@@ -57,7 +57,7 @@ QString at_place(const qav_xml_import_run& run, const QString& element = QString
 // A field of an object as a number or as a trimmed text.
 qint64 num(const qav_xml_record& o, const char* field);
 QString text(const qav_xml_record& o, const char* field);
-void set(qav_xml_record& o, const char* field, const QVariant& value);
+void set(qav_xml_record& o, const char* field, QVariant value);
 
 // The object as a new row; on failure the box `failure` (+ CRLF "Nem folytatható a
 // beolvasás!" + CRLF + the text `detail` gives, asked only then) and false. The database's

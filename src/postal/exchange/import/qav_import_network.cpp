@@ -279,8 +279,8 @@ std::optional<std::pair<int, int>> read_time(run_t& run, qav_xml_record& oidokoz
         refuse_value(run, t, QStringLiteral("nem időpont (óó:pp, 00:00 és 24:00 között)"));
         return std::nullopt;
     }
-    set(oidokoz, hour_field, h);
-    set(oidokoz, minute_field, mm);
+    set(oidokoz, hour_field, qlonglong(h));
+    set(oidokoz, minute_field, qlonglong(mm));
     if (colon != 2 || t.size() != 5)
         note_value(run, t, QStringLiteral("egyjegyű órát vagy percet tartalmaz"), QStringLiteral("%1, %2").arg(QLatin1String(hour_field), QLatin1String(minute_field)),
                    QStringLiteral("%1:%2").arg(h, 2, 10, QChar(u'0')).arg(mm, 2, 10, QChar(u'0')));
