@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     qaltin::ui::install_widget_interaction();
     qaltin::report::refuse_unfit_cells(true);
-    const QTemporaryDir memory;
+    const QTemporaryDir memory(qaltin::testing::run_directory_template(QStringLiteral("qaltin-windows")));
     qaltin::ui::set_window_memory_file(memory.filePath(QStringLiteral("ablakok.ini")));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,5 +1,7 @@
 #include "common/test_support.h"
 
+#include "common/own_settings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,7 +20,7 @@
 
 namespace qaltin::testing {
 
-temp_dir::temp_dir() : dir_(QDir::tempPath() + QStringLiteral("/qaltin-test-XXXXXX")) {}
+temp_dir::temp_dir() : dir_(run_directory_template(QStringLiteral("qaltin-test"))) {}
 
 QString temp_dir::file(const QString& name) const
 {
