@@ -94,7 +94,9 @@ public:
         process_.start(port_.lp_program, args);
         if (!process_.waitForStarted(10000))
             return QStringLiteral("A nyomtatási parancs (%1) nem indítható:\r\n%2")
-                .arg(port_.lp_program, process_.errorString());
+                .arg(port_.lp_program, process_.error() == QProcess::FailedToStart
+                                           ? QStringLiteral("A program nem található, vagy nincs joga futtatni.")
+                                           : QStringLiteral("A program nem indult el."));
         return QString();
     }
     bool write(const QByteArray& piece) override

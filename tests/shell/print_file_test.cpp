@@ -138,7 +138,10 @@ TEST(print_file, lp_failures_are_reported)
     port.lp_program = dir.file(QStringLiteral("nincs_lp"));
     EXPECT_FALSE(copy_prn(dir.file(QStringLiteral("plot.plt")), port));
     ASSERT_EQ(rec.messages().size(), 1);
-    EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("nem indítható")));
+    EXPECT_TRUE(rec.messages()[0].text.contains(
+        QStringLiteral("nem indítható:\r\nA program nem található, vagy nincs joga futtatni.")))
+        << rec.messages()[0].text.toStdString();
+    EXPECT_FALSE(qaltin::testing::has_file_english(rec.messages()[0].text)) << rec.messages()[0].text.toStdString();
 }
 
 namespace {
