@@ -3,6 +3,7 @@
 #include "shell/interrupt.h"
 
 #include "platform/message.h"
+#include "platform/system_error.h"
 
 #include <QFile>
 #include <QProcess>
@@ -45,22 +46,32 @@ public:
             return QStringLiteral("A nyomtató port nincs beállítva.");
         if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return QStringLiteral("A nyomtató port (%1) nem nyitható meg írásra:\r\n%2")
-                .arg(file_.fileName(), file_.errorString());
+                .arg(file_.fileName(), platform::file_error_text(file_));
         return QString();
     }
-    bool write(const QByteArray& piece) override { return file_.write(piece) == piece.size(); }
+    bool write(const QByteArray& piece) override
+    {
+        if (file_.write(piece) == piece.size())
+            return true;
+        // The system's code is read at once: the progress shown after it may change it.
+        if (write_error_.isEmpty())
+            write_error_ = platform::file_error_text(file_);
+        return false;
+    }
     QString finish() override
     {
-        const bool ok = file_.flush() && file_.error() == QFileDevice::NoError;
-        const QString error = file_.errorString();
+        QString error = write_error_;
+        if (error.isEmpty() && (!file_.flush() || file_.error() != QFileDevice::NoError))
+            error = platform::file_error_text(file_);
         file_.close();
-        return ok ? QString() : QStringLiteral("Port írási hiba!\r\n%1").arg(error);
+        return error.isEmpty() ? QString() : QStringLiteral("Port írási hiba!\r\n%1").arg(error);
     }
     // A device or file takes its bytes as they come: what it has is there.
     void cancel() override { file_.close(); }
 
 private:
     QFile file_;
+    QString write_error_;
 };
 
 // Raw printing through lp, the pieces on its standard input.
@@ -83,7 +94,9 @@ public:
         process_.start(port_.lp_program, args);
         if (!process_.waitForStarted(10000))
             return QStringLiteral("A nyomtatási parancs (%1) nem indítható:\r\n%2")
-                .arg(port_.lp_program, process_.errorString());
+                .arg(port_.lp_program, process_.error() == QProcess::FailedToStart
+                                           ? QStringLiteral("A program nem található, vagy nincs joga futtatni.")
+                                           : QStringLiteral("A program nem indult el."));
         return QString();
     }
     bool write(const QByteArray& piece) override

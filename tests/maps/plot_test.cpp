@@ -445,6 +445,15 @@ TEST(plot_writer, a_sink_that_fails_after_a_hundred_bytes_stops_the_writing)
     EXPECT_TRUE(plot.failed());
     EXPECT_TRUE(plot.error().startsWith(QStringLiteral("Hiba van az file-ba írás  körül! ")));
     EXPECT_FALSE(plot.plotpar("SP1;"));
+
+    // A plot file on a full disk: the reason is the system's code in Hungarian.
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    hpgl_plot on_full(full, p, hpgl_plot::variant::terkep2);
+    on_full.ini_hpgl();
+    EXPECT_TRUE(on_full.failed());
+    EXPECT_EQ(on_full.error(), QStringLiteral("Hiba van az file-ba írás  körül! A lemez megtelt, az adat nem írható ki."));
 }
 
 TEST(plot_run, a_plot_file_that_cannot_be_made_sends_nothing_and_says_so)

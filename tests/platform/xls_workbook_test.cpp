@@ -1,5 +1,6 @@
 // Workbooks written in both formats (and the older Excel 2.0 worksheet), read back by LibreOffice and walked record by record.
 
+#include "common/file_english.h"
 #include "common/xls_check.h"
 
 #include "common/test_support.h"
@@ -430,11 +431,24 @@ TEST(xls_workbook, header_reads_stored_values_as_their_field_types)
 
 TEST(xls_workbook, unwritable_place_is_an_error)
 {
+    // Each place that takes no workbook, with the Hungarian sentence that says why.
     temp_dir dir;
-    const QString path = dir.file(QStringLiteral("nincs/ilyen/konyvtar.xls"));
-    const outcome ok = xfind_sample().write(path, format::biff8);
-    ASSERT_FALSE(ok.ok());
-    EXPECT_TRUE(ok.error().startsWith(u"A(z) " + path + u" munkafüzet nem hozható létre")) << str(ok.error());
+    const struct {
+        const char* what;
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {"a directory that is missing", dir.file(QStringLiteral("nincs/ilyen/konyvtar.xls")), "A fájl vagy a könyvtár nem létezik."},
+        {"a name that is a directory", dir.path(), "A megadott név egy könyvtáré, nem fájlé."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const outcome ok = xfind_sample().write(c.path, format::biff8);
+        ASSERT_FALSE(ok.ok());
+        EXPECT_TRUE(ok.error().startsWith(u"A(z) " + c.path + u" munkafüzet nem hozható létre")) << str(ok.error());
+        EXPECT_TRUE(ok.error().endsWith(QString::fromUtf8(c.reason))) << str(ok.error());
+        EXPECT_FALSE(qaltin::testing::has_file_english(ok.error())) << str(ok.error());
+    }
 }
 
 TEST(xls_workbook, dates_count_days_the_way_the_spreadsheet_does)

@@ -7,6 +7,7 @@
 
 #include "print_file_support.h"
 
+#include "common/file_english.h"
 #include "common/test_support.h"
 #include "platform/message.h"
 
@@ -77,7 +78,8 @@ TEST(print_file, failures_are_reported_and_answer_false)
         {"unreadable file", dir.file(QStringLiteral("nincs.plt")), file_port(dir.file(QStringLiteral("port"))),
          "file nem nyitható!\r\nBillentyű"},
         {"port that cannot be opened", plot, file_port(dir.file(QStringLiteral("nincs/port"))),
-         "nem nyitható meg írásra"},
+         "nem nyitható meg írásra:\r\nA fájl vagy a könyvtár nem létezik."},
+        {"port that is a directory", plot, file_port(dir.path()), "nem nyitható meg írásra:\r\nA megadott név egy könyvtáré"},
         {"port that takes no bytes", plot, file_port(QStringLiteral("/dev/full")), "Port írási hiba! \r\nBillentyű"},
     };
     for (const auto& c : cases) {
@@ -88,6 +90,13 @@ TEST(print_file, failures_are_reported_and_answer_false)
         ASSERT_EQ(rec.messages().size(), 1) << c.what;
         EXPECT_TRUE(rec.messages()[0].text.contains(QString::fromUtf8(c.message)))
             << c.what << ": " << rec.messages()[0].text.toStdString();
+        // The reason is the program's Hungarian sentence, never Qt's or the system's English.
+        EXPECT_FALSE(qaltin::testing::has_file_english(rec.messages()[0].text))
+            << c.what << ": " << rec.messages()[0].text.toStdString();
+        if (QString(c.port.target) == u"/dev/full") {
+            EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("Port írási hiba!\r\nA lemez megtelt")))
+                << rec.messages()[0].text.toStdString();
+        }
         EXPECT_EQ(rec.messages()[0].code, ui::msg_warning);
     }
 }
@@ -129,7 +138,10 @@ TEST(print_file, lp_failures_are_reported)
     port.lp_program = dir.file(QStringLiteral("nincs_lp"));
     EXPECT_FALSE(copy_prn(dir.file(QStringLiteral("plot.plt")), port));
     ASSERT_EQ(rec.messages().size(), 1);
-    EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("nem indítható")));
+    EXPECT_TRUE(rec.messages()[0].text.contains(
+        QStringLiteral("nem indítható:\r\nA program nem található, vagy nincs joga futtatni.")))
+        << rec.messages()[0].text.toStdString();
+    EXPECT_FALSE(qaltin::testing::has_file_english(rec.messages()[0].text)) << rec.messages()[0].text.toStdString();
 }
 
 namespace {

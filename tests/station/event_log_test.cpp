@@ -7,6 +7,7 @@
 
 #include "event_log_support.h"
 
+#include "common/file_english.h"
 #include "common/test_support.h"
 #include "platform/message.h"
 
@@ -101,6 +102,10 @@ TEST_F(EventLog, ALogThatCannotBeMadeIsReportedOnceAndTheRunGoesOn)
     EXPECT_EQ(log.ndb_messerror, 1);
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_TRUE(rec.messages().first().text.startsWith(msg_log_not_created));
+    // The reason in Hungarian, from the system's code: never Qt's English words.
+    EXPECT_TRUE(rec.messages().first().text.contains(QStringLiteral("\r\nAz útvonal egyik tagja nem könyvtár.\r\n")))
+        << rec.messages().first().text.toStdString();
+    EXPECT_FALSE(qaltin::testing::has_file_english(rec.messages().first().text)) << rec.messages().first().text.toStdString();
     EXPECT_EQ(rec.messages().first().code, ui::msg_warning);
     EXPECT_FALSE(read_event_log(blocked));
 }

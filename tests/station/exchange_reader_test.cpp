@@ -8,6 +8,7 @@
 
 #include "station/exchange/exchange_elements.h"
 
+#include "common/file_english.h"
 #include "common/database_faults.h"
 #include "common/small_disk.h"
 #include "common/hostile_xml.h"
@@ -336,7 +337,11 @@ TEST_F(ExchangeReader, AFileThatCannotBeOpenedIsRefused)
 {
     EXPECT_FALSE(xml_to_xmldbc(dir.file("nincs.xml"), tmpdir(), *log));
     ASSERT_EQ(rec.messages().size(), 1);
-    EXPECT_TRUE(rec.messages()[0].text.startsWith("Az XML fájl nem nyitható meg:")) << rec.messages()[0].text.toStdString();
+    const QString said = rec.messages()[0].text;
+    EXPECT_TRUE(said.startsWith("Az XML fájl nem nyitható meg:")) << said.toStdString();
+    // The reason in Hungarian, from the system's code: never Qt's English words.
+    EXPECT_TRUE(said.contains(QStringLiteral("(A fájl vagy a könyvtár nem létezik.)"))) << said.toStdString();
+    EXPECT_FALSE(qaltin::testing::has_file_english(said)) << said.toStdString();
 }
 
 TEST_F(ExchangeReader, AFileOfEachWrittenVersionIsReadWhole)

@@ -5,9 +5,11 @@
 #include "platform/db/database.h"
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
+#include "platform/system_error.h"
 #include "platform/text/text.h"
 
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -72,8 +74,11 @@ bool hpgl_plot::plotpar(const QByteArray& par)
     if (failed())
         return false;
     if (out_.write(par) != par.size()) {
+        // The system's code is read before the bell can change it.
+        const auto* file = qobject_cast<const QFileDevice*>(&out_);
+        error_ = QStringLiteral("Hiba van az file-ba írás  körül! ")
+                 + (file ? platform::file_error_text(*file) : out_.errorString());
         ui::bell();
-        error_ = QStringLiteral("Hiba van az file-ba írás  körül! ") + out_.errorString();
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "maps/plot/hpgl_plot.h"
 #include "platform/message.h"
+#include "platform/system_error.h"
 #include "platform/written_files.h"
 #include "shell/interrupt.h"
 #include "shell/print_file.h"
@@ -32,10 +33,12 @@ bool create(QFile& file)
 bool finish(hpgl_plot& plot, QFile& file)
 {
     plot.end_job();
-    if (!plot.failed() && !file.flush())
-        ui::bell();
+    const bool flushed = plot.failed() || file.flush();
     const bool ok = !plot.failed() && file.error() == QFileDevice::NoError;
-    const QString why = plot.failed() ? plot.error() : file.errorString();
+    // The system's code of the failed flush is read before the bell can change it.
+    const QString why = plot.failed() ? plot.error() : ok ? QString() : platform::file_error_text(file);
+    if (!flushed)
+        ui::bell();
     file.close();
     if (!ok) {
         QFile::remove(file.fileName());

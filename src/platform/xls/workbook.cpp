@@ -1,6 +1,7 @@
 #include "platform/xls/workbook.h"
 
 #include "platform/db/field_rules.h"
+#include "platform/system_error.h"
 #include "platform/text/text.h"
 #include "platform/xls/biff.h"
 #include "platform/xls/compound_file.h"
@@ -321,10 +322,10 @@ outcome workbook::write(const QString& path, format kind) const
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return outcome::failure(
-            QStringLiteral("A(z) %1 munkafüzet nem hozható létre: %2").arg(path, out.errorString()));
+            QStringLiteral("A(z) %1 munkafüzet nem hozható létre: %2").arg(path, platform::file_error_text(out)));
     if (out.write(file) != file.size() || !out.commit())
         return outcome::failure(
-            QStringLiteral("A(z) %1 munkafüzet írása nem sikerült: %2").arg(path, out.errorString()));
+            QStringLiteral("A(z) %1 munkafüzet írása nem sikerült: %2").arg(path, platform::file_error_text(out)));
     return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/text/text.h"
 #include "platform/message.h"
+#include "platform/system_error.h"
 
 #include <QDir>
 
@@ -42,7 +43,7 @@ event_log::event_log(const QString& tmpdir, const QString& file_name)
         return;
     }
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Append))
-        report_failure(msg_log_not_created, file_.errorString());
+        report_failure(msg_log_not_created, platform::file_error_text(file_));
 }
 
 event_log::~event_log()
@@ -84,7 +85,7 @@ void event_log::flush()
     const QByteArray bytes = by_table ? *by_table : text::encode(pending_, log_code_page);
     pending_.clear();
     if (file_.write(bytes) != bytes.size() || !file_.flush()) {
-        const QString reason = file_.errorString();
+        const QString reason = platform::file_error_text(file_);
         file_.close();
         report_failure(msg_log_not_written, reason);
     }

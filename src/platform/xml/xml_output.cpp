@@ -115,7 +115,7 @@ outcome xml_file::commit()
     }
     file_.close();
     if (file_.error() != QFileDevice::NoError)
-        return outcome::failure(msg_xml_not_finished + u' ' + target + QStringLiteral("\r\n") + file_.errorString());
+        return outcome::failure(msg_xml_not_finished + u' ' + target + QStringLiteral("\r\n") + platform::file_error_text(file_));
     // rename() replaces an older target in one step.
     platform::file_change_point();
     if (std::rename(QFile::encodeName(part_).constData(), QFile::encodeName(path_).constData()) != 0)

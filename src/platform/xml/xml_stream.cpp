@@ -3,6 +3,7 @@
 #include "platform/xml/latin2_encoding.h"
 
 #include "platform/message.h"
+#include "platform/system_error.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -555,7 +556,7 @@ std::optional<stream_result> xml_stream::impl::pump(QFile& file, const std::func
         const qint64 got = file.read(block.data(), block.size());
         if (got < 0)
             return fault(stream_fault::read_failed, QStringLiteral("Az XML fájl nem olvasható tovább: %1 (%2)")
-                                                        .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()),
+                                                        .arg(QDir::toNativeSeparators(file.fileName()), platform::file_error_text(file)),
                          QString());
         done += got;
         if (!guard.feed(block.constData(), got))

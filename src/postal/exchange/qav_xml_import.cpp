@@ -12,6 +12,7 @@
 #include "platform/db/database.h"
 #include "platform/file_sync.h"
 #include "platform/message.h"
+#include "platform/system_error.h"
 #include "platform/xml/event_log.h"
 
 #include <QDate>
@@ -365,23 +366,23 @@ int qav_xml_import::ctrl_import_xmlfile(const QString& box_text)
         QFile to(part);
         QString why;
         if (!from.open(QIODevice::ReadOnly))
-            why = from.errorString();
+            why = platform::file_error_text(from);
         else if (!to.open(QIODevice::WriteOnly))
-            why = to.errorString();
+            why = platform::file_error_text(to);
         else {
             staged << part;
             while (why.isEmpty() && !from.atEnd()) {
                 const QByteArray block = from.read(1 << 20);
                 if (block.isEmpty() && from.error() != QFileDevice::NoError)
-                    why = from.errorString();
+                    why = platform::file_error_text(from);
                 else if (to.write(block) != block.size())
-                    why = to.errorString();
+                    why = platform::file_error_text(to);
             }
             if (why.isEmpty() && !to.flush())
-                why = to.errorString();
+                why = platform::file_error_text(to);
             to.close();
             if (why.isEmpty() && to.error() != QFileDevice::NoError)
-                why = to.errorString();
+                why = platform::file_error_text(to);
         }
         if (!why.isEmpty()) {
             to.close();

@@ -4,6 +4,7 @@
 
 #include "platform/db/row_writer.h"
 #include "platform/message.h"
+#include "platform/system_error.h"
 #include "platform/xml/encoding_rule.h"
 #include "platform/xml/xml_stream.h"
 
@@ -703,7 +704,7 @@ bool document_reader::read_stream(QFile& file, const QString& file_path)
     if (platform::xml::declares_latin2(head)) {
         checked.emplace(file_path);
         if (!checked->open(QIODevice::ReadOnly)) {
-            refuse_at(0, QString(), QStringLiteral("a fájl nem olvasható: ") + checked->errorString());
+            refuse_at(0, QString(), QStringLiteral("a fájl nem olvasható: ") + platform::file_error_text(*checked));
             return false;
         }
         source = &*checked;

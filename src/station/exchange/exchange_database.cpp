@@ -1,5 +1,7 @@
 #include "station/exchange/exchange_database.h"
 
+#include "platform/system_error.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -112,7 +114,7 @@ result<QStringList> remove_exchange_database(const QString& tmpdir)
             continue;
         if (!f.remove())
             return result<QStringList>::failure(QStringLiteral("A félbemaradt XML csere adatbázis nem törölhető: %1 (%2)")
-                                                    .arg(QDir::toNativeSeparators(f.fileName()), f.errorString()));
+                                                    .arg(QDir::toNativeSeparators(f.fileName()), platform::file_error_text(f)));
         removed << QDir::toNativeSeparators(f.fileName());
     }
     // rmdir removes only an empty directory: whatever else the user keeps there stays.

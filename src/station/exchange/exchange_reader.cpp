@@ -7,6 +7,7 @@
 #include "platform/db/engine_text.h"
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
+#include "platform/system_error.h"
 #include "platform/xml/encoding_rule.h"
 #include "platform/xml/xml_stream.h"
 
@@ -1158,7 +1159,7 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
     };
     QFile file(file_path);
     if (!file.open(QIODevice::ReadOnly)) {
-        out.error = QStringLiteral("Az XML fájl nem nyitható meg: %1 (%2)").arg(QDir::toNativeSeparators(file_path), file.errorString())
+        out.error = QStringLiteral("Az XML fájl nem nyitható meg: %1 (%2)").arg(QDir::toNativeSeparators(file_path), platform::file_error_text(file))
                     + crlf + msg_read_failed;
         return out;
     }
@@ -1197,7 +1198,7 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
     if (platform::xml::declares_latin2(file.peek(1024))) {
         checked.emplace(file_path);
         if (!checked->open(QIODevice::ReadOnly))
-            return failed(QStringLiteral("Az XML fájl nem nyitható meg: %1 (%2)").arg(QDir::toNativeSeparators(file_path), checked->errorString()));
+            return failed(QStringLiteral("Az XML fájl nem nyitható meg: %1 (%2)").arg(QDir::toNativeSeparators(file_path), platform::file_error_text(*checked)));
         source = &*checked;
     }
     if (size == 0) {
