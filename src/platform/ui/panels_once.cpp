@@ -156,15 +156,15 @@ public:
         if (element == PE_PanelButtonCommand && (qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget))) {
             const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
             const auto draw = [&](QPainter* p) {
-                if (button) {
-                    QStyleOptionButton at_origin(*button);
-                    at_origin.rect.moveTopLeft(QPoint(0, 0));
-                    QProxyStyle::drawPrimitive(element, &at_origin, p, widget);
-                } else {
-                    QStyleOption at_origin(*option);
-                    at_origin.rect.moveTopLeft(QPoint(0, 0));
-                    QProxyStyle::drawPrimitive(element, &at_origin, p, widget);
-                }
+                // The option copied whole (a button's with its features), at the image's origin.
+                const auto at_origin = [&](auto copy) {
+                    copy.rect.moveTopLeft(QPoint(0, 0));
+                    QProxyStyle::drawPrimitive(element, &copy, p, widget);
+                };
+                if (button)
+                    at_origin(*button);
+                else
+                    at_origin(*option);
             };
             const auto key = [&](drawing_key& k) {
                 for (const quint32 v : {quint32(button_panel), quint32(option->type), quint32(option->version), quint32(option->state),
