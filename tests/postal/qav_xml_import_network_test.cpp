@@ -537,6 +537,31 @@ TEST(xml_import_network, addresses_find_their_postcode_rows_in_small_and_large_d
     }
 }
 
+// An element's text is stored without the blanks around it, whatever they are (ASCII blanks,
+// a no-break space, an em space, line ends), and a text whose edges are no blanks, accented
+// letters at them too, as it was written.
+TEST(xml_import_network, element_texts_lose_the_blanks_around_them_only)
+{
+    const char* const streets[] = {
+        "F\xc5\x91 utca 1.",  "  F\xc5\x91 utca 2.\t", "\xc2\xa0" "F\xc5\x91 utca 3.\xc2\xa0", "F\xc5\x91 utca 4.\xe2\x80\x83",
+        "\r\n\xc5\x90rs utca 5/\xc5\x91\r\n", "\xc5\x90rs utca 6/\xc5\x91", "x", "\xc2\xa0x \xc3\xa9",
+    };
+    QByteArray services;
+    for (size_t n = 0; n < std::size(streets); ++n)
+        services += "<ugyfelszolgalat><irszam>1234</irszam><telepulesnev>Xfalu</telepulesnev><cim>" + QByteArray(streets[n]) +
+                    "</cim><telefon>" + QByteArray::number(qulonglong(n)) + "</telefon></ugyfelszolgalat>";
+    import_dir d;
+    ASSERT_EQ(d.run(d.doc("<halozati_egyetemes><ugyfelszolgalatok>" + services + "</ugyfelszolgalatok></halozati_egyetemes>")), 1)
+        << d.rec.messages().value(0).text.toStdString();
+    for (size_t n = 0; n < std::size(streets); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(d.work(QStringLiteral("SELECT c.uhsz FROM hal_ugyfelszolgalat e JOIN cim c ON c.cimid = e.id_cim WHERE trim(e.telefon) = ?"),
+                         {QString::number(n)})
+                      .toString(),
+                  QString::fromUtf8(streets[n]).trimmed());
+    }
+}
+
 // The ids later elements name: permanent points, support points and groups with an XML id
 // each get one cross-reference row, elements without one none.
 TEST(xml_import_network, the_cross_references_of_points_and_groups)

@@ -126,6 +126,7 @@ private:
         const qav_xml_handler* open = nullptr;   // nyitoeljaras
         const qav_xml_handler* close = nullptr;  // zaroeljaras
         qav_xml_store_target field;              // mezo in the object
+        QString constant;                        // konstans, trimmed
         // sajatmezo in the object and partnermezo in the partner: their slots in the layouts
         // the objects have at the document's start (-1: none, found by name).
         const qav_xml_values::layout* own_layout = nullptr;
@@ -259,6 +260,7 @@ void document_reader::find_targets()
         t.table_in_copy = t.table && run_.object(k.table_object);
         t.open = k.open;
         t.close = k.close;
+        t.constant = r.konstans.trimmed();
         const auto slot_in = [](const qav_xml_record* o, const QString& name, const qav_xml_values::layout*& layout, int& slot) {
             layout = o ? o->values.fields() : nullptr;
             if (layout)
@@ -349,7 +351,7 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
     if (o && row.mezo.isEmpty())
         o->clear();
     if (o && !row.mezo.isEmpty() && !row.konstans.isEmpty())
-        store(*o, targets_[size_t(e.row - 1)].field, e, row.tipus, row.konstans.trimmed());
+        store(*o, targets_[size_t(e.row - 1)].field, e, row.tipus, targets_[size_t(e.row - 1)].constant);
     hand_over(row, targets_[size_t(e.row - 1)], true);
 }
 
@@ -379,7 +381,16 @@ void document_reader::end(const platform::xml::xml_char*)
         // Only an element with a row runs anything at its end: the others' texts are not needed.
         const std::string& raw = texts_[size_t(e.level)];
         QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-        e.text = blank(raw) ? std::move(text) : std::move(text).trimmed();
+        // A text that begins and ends with a character of ASCII that is no blank has nothing
+        // to trim (an ASCII byte is the same character decoded).
+        const auto kept_edge = [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 0x80 && u != ' ' && (u < 0x09 || u > 0x0d);
+        };
+        if (!raw.empty() && kept_edge(raw.front()) && kept_edge(raw.back()))
+            e.text = std::move(text);
+        else
+            e.text = blank(raw) ? std::move(text) : std::move(text).trimmed();
         const qav_xml_tag_row& row = run_.tags.at(e.row - 1);
         if (!e.object.isEmpty() && !e.field.isEmpty() && row.konstans.isEmpty())
             if (qav_xml_record* o = targets_[size_t(e.row - 1)].object) {

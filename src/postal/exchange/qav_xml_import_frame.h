@@ -115,6 +115,9 @@ public:
     QVariant& operator[](const QString& name);
 
     const layout* fields() const { return layout_.get(); }
+    // The layout held, for one who keeps a slot of it: while held, no other layout stands at
+    // its address.
+    const std::shared_ptr<const layout>& held_fields() const { return layout_; }
     // The slots in the table's order, and one of them.
     const QVariantList& ordered() const { return slots_; }
     QVariant& slot(int i) { return slots_[i]; }

@@ -23,6 +23,7 @@ struct document_cache {
     const db::database* db = nullptr;
     int early_address_level = 0;
     std::optional<open_interval> interval_started;
+    std::shared_ptr<void> intervals;
     bool started = false;
     bool whole = false;
     int codes_asked = 0;
@@ -274,6 +275,17 @@ QString text(const qav_xml_record& o, const char* field)
     return v ? v->toString().trimmed() : QString();
 }
 
+QVariant* field_of(qav_xml_record& o, slot_memo& memo)
+{
+    if (!memo.layout || memo.layout.get() != o.values.fields()) {
+        memo.layout = o.values.held_fields();
+        memo.slot = memo.layout ? memo.layout->slot(QLatin1String(memo.name)) : -1;
+    }
+    if (memo.slot >= 0)
+        return &o.values.slot(memo.slot);
+    return o.field(memo.name);
+}
+
 void set(qav_xml_record& o, const char* field, QVariant value)
 {
     if (QVariant* v = o.field(field))
@@ -302,6 +314,11 @@ int& early_address_level(qav_xml_import_run& run)
 std::optional<open_interval>& interval_started(qav_xml_import_run& run)
 {
     return cache_of(run).interval_started;
+}
+
+std::shared_ptr<void>& interval_memo(qav_xml_import_run& run)
+{
+    return cache_of(run).intervals;
 }
 
 bool rewrite(qav_xml_import_run& run, const qav_xml_record& o, const QString& failure, const QString& title)

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qaltin::postal::import {
@@ -59,6 +60,17 @@ qint64 num(const qav_xml_record& o, const char* field);
 QString text(const qav_xml_record& o, const char* field);
 void set(qav_xml_record& o, const char* field, QVariant value);
 
+// A field of an object by its slot, worked out once while the object keeps its layout (the
+// memo holds the layout, so no other can stand at its address): a handler that sets the same
+// few fields row after row finds them without comparing their names. An object without a slot
+// of the name has its field found by the name, as `set` and `num` find it.
+struct slot_memo {
+    const char* name;
+    std::shared_ptr<const qav_xml_values::layout> layout{};
+    int slot = -1;
+};
+QVariant* field_of(qav_xml_record& o, slot_memo& memo);
+
 // The object as a new row; on failure the box `failure` (+ CRLF "Nem folytatható a
 // beolvasás!" + CRLF + the text `detail` gives, asked only then) and false. The database's
 // reason goes to the event log.
@@ -93,6 +105,8 @@ struct open_interval {
     QString start;
 };
 std::optional<open_interval>& interval_started(qav_xml_import_run& run);
+// What the interval handlers keep for the document, made by them.
+std::shared_ptr<void>& interval_memo(qav_xml_import_run& run);
 
 // The service of a catalogue row of the category, element type (any when empty) and kind
 // whose trimmed document name is exactly the trimmed `name`; 0 when there is none (the log

@@ -252,12 +252,54 @@ bool in_a_day(run_t& run)
     return false;
 }
 
+// What the interval handlers find again and again, row after row: the two record objects
+// (while the run's objects stay those made) and the fields they set and read, by their slots.
+struct interval_targets {
+    int objects_made = -1;
+    qav_xml_record* oidokoz = nullptr;
+    qav_xml_record* ocim = nullptr;
+    slot_memo start_oo{"start_oo"}, start_pp{"start_pp"}, stop_oo{"stop_oo"}, stop_pp{"stop_pp"}, id_cim{"id_cim"}, cimid{"cimid"};
+};
+
+// The interval's object (and the address's, with `address`), found once while the run's
+// objects stay those made; nullptr after a failure (told).
+interval_targets* interval_objects(run_t& run, bool address)
+{
+    std::shared_ptr<void>& memo = interval_memo(run);
+    if (!memo)
+        memo = std::make_shared<interval_targets>();
+    interval_targets& t = *static_cast<interval_targets*>(memo.get());
+    if (t.objects_made != run.objects_made) {
+        t = interval_targets{};
+        t.objects_made = run.objects_made;
+    }
+    if (!t.oidokoz && !(t.oidokoz = need(run, QStringLiteral("idokoz"), title_save)))
+        return nullptr;
+    if (address && !t.ocim && !(t.ocim = need(run, QStringLiteral("cim"), title_save)))
+        return nullptr;
+    return &t;
+}
+
+void set_at(qav_xml_record& o, slot_memo& m, qlonglong value)
+{
+    if (QVariant* v = field_of(o, m))
+        *v = value;
+    else
+        set(o, m.name, value);
+}
+
+qint64 num_at(qav_xml_record& o, slot_memo& m)
+{
+    const QVariant* v = field_of(o, m);
+    return v ? v->toLongLong() : 0;
+}
+
 // The element's text as a time of day "hh:mm", an hour 0 to 23 and a minute 0 to 59, or
 // 24:00: its hours and minutes into the object's two fields. A time of one-digit parts
 // ("8:5") is read as 08:05 and logged; any other text is no time and refuses the file.
-std::optional<std::pair<int, int>> read_time(run_t& run, qav_xml_record& oidokoz, const char* hour_field, const char* minute_field)
+std::optional<std::pair<int, int>> read_time(run_t& run, qav_xml_record& oidokoz, slot_memo& hour_field, slot_memo& minute_field)
 {
-    const QString t = run.current().text;
+    const QString& t = run.current().text;
     // One or two digits 0-9 each side of the colon, nothing else.
     const auto digits = [&](qsizetype from, qsizetype to, int& value) {
         if (to - from < 1 || to - from > 2)
@@ -271,18 +313,21 @@ std::optional<std::pair<int, int>> read_time(run_t& run, qav_xml_record& oidokoz
         }
         return true;
     };
-    const qsizetype colon = t.indexOf(u':');
+    // The colon of a time as written, "hh:mm", is found at once.
+    const qsizetype colon = t.size() == 5 && t.at(2) == u':' ? 2 : t.indexOf(u':');
     int h = -1, mm = -1;
     if (colon < 0 || !digits(0, colon, h) || !digits(colon + 1, t.size(), mm))
         h = mm = -1;
     if (h < 0 || h > 24 || mm > 59 || (h == 24 && mm != 0)) {
-        refuse_value(run, t, QStringLiteral("nem időpont (óó:pp, 00:00 és 24:00 között)"));
+        const QString text = t;  // the refusal may change the element
+        refuse_value(run, text, QStringLiteral("nem időpont (óó:pp, 00:00 és 24:00 között)"));
         return std::nullopt;
     }
-    set(oidokoz, hour_field, qlonglong(h));
-    set(oidokoz, minute_field, qlonglong(mm));
+    set_at(oidokoz, hour_field, h);
+    set_at(oidokoz, minute_field, mm);
     if (colon != 2 || t.size() != 5)
-        note_value(run, t, QStringLiteral("egyjegyű órát vagy percet tartalmaz"), QStringLiteral("%1, %2").arg(QLatin1String(hour_field), QLatin1String(minute_field)),
+        note_value(run, QString(t), QStringLiteral("egyjegyű órát vagy percet tartalmaz"),
+                   QStringLiteral("%1, %2").arg(QLatin1String(hour_field.name), QLatin1String(minute_field.name)),
                    QStringLiteral("%1:%2").arg(h, 2, 10, QChar(u'0')).arg(mm, 2, 10, QChar(u'0')));
     return std::pair{h, mm};
 }
@@ -291,58 +336,68 @@ std::optional<std::pair<int, int>> read_time(run_t& run, qav_xml_record& oidokoz
 // no start before it, would pair times that do not belong together.
 void qalo_ec_idokoz_kezd(run_t& run)
 {
-    qav_xml_record* oidokoz = need(run, QStringLiteral("idokoz"), title_save);
-    if (!oidokoz || !in_a_day(run))
+    interval_targets* t = interval_objects(run, false);
+    if (!t || !in_a_day(run))
         return;
     if (interval_started(run)) {
         refuse_value(run, run.current().text, QStringLiteral("egy időköz kezdete, de az előző <kezd> elem után nem jött <veg> elem"));
         return;
     }
-    if (read_time(run, *oidokoz, "start_oo", "start_pp"))  // a refusal is told inside
+    if (read_time(run, *t->oidokoz, t->start_oo, t->start_pp))  // a refusal is told inside
         interval_started(run) = open_interval{run.axml_curlevel - 1, run.ancestor(1), run.current().text};
 }
 
 void qalo_ec_idokoz_veg(run_t& run)
 {
-    qav_xml_record* oidokoz = need(run, QStringLiteral("idokoz"), title_save);
-    qav_xml_record* ocim = oidokoz ? need(run, QStringLiteral("cim"), title_save) : nullptr;
-    if (!ocim || !in_a_day(run))
+    interval_targets* t = interval_objects(run, true);
+    if (!t || !in_a_day(run))
         return;
+    qav_xml_record& oidokoz = *t->oidokoz;
+    qav_xml_record& ocim = *t->ocim;
     const auto started = std::exchange(interval_started(run), std::nullopt);
     if (!started || started->level != run.axml_curlevel - 1 || started->day != run.ancestor(1)) {
         refuse_value(run, run.current().text, QStringLiteral("egy időköz vége, de előtte ugyanabban a napban nincs <kezd> elem"));
         return;
     }
-    const auto stop = read_time(run, *oidokoz, "stop_oo", "stop_pp");
+    const auto stop = read_time(run, oidokoz, t->stop_oo, t->stop_pp);
     if (!stop)
         return;
-    const auto [h, m] = *stop;
-    set(*oidokoz, "id_cim", num(*ocim, "cimid"));
+    qint64 address = num_at(ocim, t->cimid);
+    set_at(oidokoz, t->id_cim, address);
     // An interval belongs to the address stored last: an element read here whose street the
     // document leaves out has its address stored now; an element not read has none.
-    const QString owner = run.ancestor(3);
-    if (num(*ocim, "cimid") <= 0
-        && (owner == u"ugyfelszolgalat" || owner == u"allando_hely" || owner == u"tampont" || owner == u"levelgyujto" || owner == u"csomag_automata"
-            || owner == u"egyeb_helyettesito")) {
-        if (!ensure_address(run, owner, run.axml_curlevel - 3))
-            return;
-        set(*oidokoz, "id_cim", num(*ocim, "cimid"));
+    if (address <= 0) {
+        const QString owner = run.ancestor(3);
+        if (owner == u"ugyfelszolgalat" || owner == u"allando_hely" || owner == u"tampont" || owner == u"levelgyujto"
+            || owner == u"csomag_automata" || owner == u"egyeb_helyettesito") {
+            if (!ensure_address(run, owner, run.axml_curlevel - 3))
+                return;
+            address = num_at(ocim, t->cimid);
+            set_at(oidokoz, t->id_cim, address);
+        }
     }
-    if (num(*ocim, "cimid") <= 0) {
+    if (address <= 0) {
         if (run.log)
             run.log->timed(QStringLiteral("- A(z) <") + run.ancestor(3) + QStringLiteral("> elem időköze nem tartozik beolvasott címhez, nem "
                                                                                         "került mentésre.")
                            + at_place(run));
         return;
     }
-    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2); };
-    // clang 14 cannot capture a structured binding: the lambda takes plain copies.
-    (void)insert(run, *oidokoz, QStringLiteral("Sikertelen mentési kísérlet az új időköz adatainak kiírásakor!"), title_save,
-                 [&, stop_h = h, stop_m = m]() -> QString {
-        return QStringLiteral("Cím: ") + text(*ocim, "uhsz") + crlf + QStringLiteral("Nap kódja: ") + text(*oidokoz, "kod_hetnap") + crlf
-               + QStringLiteral("Időköz:") + two(num(*oidokoz, "start_oo")) + u':' + two(num(*oidokoz, "start_pp")) + QStringLiteral(" - ")
-               + two(stop_h) + u':' + two(stop_m) + crlf;
-    });  // told inside
+    // The box's detail is made only when the insert fails; the function it is given holds
+    // one reference, made without an allocation.
+    struct detail_of {
+        interval_targets& t;
+        int stop_h, stop_m;
+        QString operator()() const
+        {
+            const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2); };
+            return QStringLiteral("Cím: ") + text(*t.ocim, "uhsz") + crlf + QStringLiteral("Nap kódja: ") + text(*t.oidokoz, "kod_hetnap") + crlf
+                   + QStringLiteral("Időköz:") + two(num(*t.oidokoz, "start_oo")) + u':' + two(num(*t.oidokoz, "start_pp"))
+                   + QStringLiteral(" - ") + two(stop_h) + u':' + two(stop_m) + crlf;
+        }
+    } const detail{*t, stop->first, stop->second};
+    (void)insert(run, oidokoz, QStringLiteral("Sikertelen mentési kísérlet az új időköz adatainak kiírásakor!"), title_save,
+                 [&detail] { return detail(); });  // told inside
 }
 
 // qalo_eo_telcsop: an empty group of the provider, so that its members can name it.
