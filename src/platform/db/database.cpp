@@ -1436,15 +1436,17 @@ outcome checked_into(const table_def& def, const QVariantList& values, QVariantL
         return outcome::failure(*refused);
     out.clear();
     out.reserve(std::max(room, values.size()));
-    const QVariant* given = values.constData();
-    for (qsizetype i = 0; i < values.size(); ++i) {
+    out.append(values);  // copied whole into the room kept
+    QVariant* at = out.data();
+    for (qsizetype i = 0; i < out.size(); ++i) {
         const field_def& f = def.fields.at(i);
-        if (f.autoinc && !key && inserting && (given[i].isNull() || given[i].toLongLong() <= 0)) {
-            out.emplace_back();
+        if (f.autoinc && key) {
+            at[i] = QVariant(qlonglong(*key));
+        } else if (f.autoinc && inserting && (at[i].isNull() || at[i].toLongLong() <= 0)) {
+            at[i] = QVariant();
             continue;
         }
-        QVariant& v = f.autoinc && key ? out.emplace_back(qlonglong(*key)) : out.emplace_back(given[i]);
-        if (const outcome checked = put_checked(v, f); !checked)
+        if (const outcome checked = put_checked(at[i], f); !checked)
             return checked;
     }
     return {};
