@@ -1435,7 +1435,8 @@ outcome checked_into(const table_def& def, const QVariantList& values, QVariantL
     if (const auto refused = count_refused(def, values))
         return outcome::failure(*refused);
     out.clear();
-    out.reserve(std::max(room, values.size()));
+    if (const qsizetype need = std::max(room, values.size()); out.capacity() < need)
+        out.reserve(need);
     out.append(values);  // copied whole into the room kept
     QVariant* at = out.data();
     for (qsizetype i = 0; i < out.size(); ++i) {
