@@ -309,3 +309,149 @@ TEST(row_writer, runs_in_many_tables_write_what_plain_inserts_write)
     const QString counters = QStringLiteral("SELECT name, seq FROM sqlite_sequence ORDER BY name");
     EXPECT_EQ(rows_of(*direct, counters), rows_of(*written, counters));
 }
+
+namespace {
+
+// Every column of every row of the table as the file keeps it: its type and its bytes.
+QString stored_bytes(const database& db, const table_def& t)
+{
+    QStringList cols;
+    for (const field_def& f : t.fields)
+        cols << QStringLiteral("typeof(%1) || ':' || hex(%1)").arg(f.name);
+    QString out;
+    EXPECT_TRUE(db.read(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(cols.join(QStringLiteral(", ")), t.name), {},
+                        [&](const row_view& v) {
+                            for (int i = 0; i < v.count(); ++i)
+                                out += v.value(i).toString() + u'|';
+                            out += u'\n';
+                        }));
+    return out;
+}
+
+// The text of `count` code units from `first` on, the surrogates passed over.
+QString code_units(char16_t first, int count)
+{
+    QString t;
+    for (char32_t c = first; t.size() < count && c <= 0xffff; ++c)
+        if (c < 0xd800 || c > 0xdfff)
+            t += QChar(char16_t(c));
+    return t;
+}
+
+}  // namespace
+
+// Rows of every kind of value (typed nulls, whole numbers of every digit, texts with accents,
+// characters of every plane, a lone surrogate, texts longer than the writer's text blocks,
+// blobs) given over and over, a narrow table's rows, refused rows and a statement of the
+// caller's own among them, so that the lists of rows written are used again: the file holds
+// byte for byte what plain inserts write, each text the toolkit's own UTF-8 of it, and no
+// value of one row is found in the next.
+TEST(row_writer, every_kind_of_value_is_written_back_as_given_whatever_row_came_before)
+{
+    table_def wide;
+    wide.name = QStringLiteral("v");
+    field_def key = field("id", "I");
+    key.autoinc = true;
+    field_def c_null = field("cn", "C 20");
+    c_null.nullable = true;
+    field_def n_null = field("nn", "N 10.2");
+    n_null.nullable = true;
+    wide.fields = {key, field("c", "C 20"), c_null, field("m", "M"), field("big", "N 20"), n_null, field("x", "N 8.2"),
+                   field("i", "I"), field("l", "L"), field("d", "D"), field("t", "T"), field("g", "G"), field("b", "B")};
+    const table_def narrow = plain(QStringLiteral("p"));
+    qaltin::testing::temp_dir dir;
+    auto direct = database::open(dir.file(QStringLiteral("direct.db")));
+    auto written = database::open(dir.file(QStringLiteral("written.db")));
+    ASSERT_TRUE(direct && written);
+    for (database* db : {&*direct, &*written}) {
+        ASSERT_TRUE(db->create_table(wide));
+        ASSERT_TRUE(db->create_table(narrow));
+        ASSERT_TRUE(db->begin());
+    }
+    const QString lone = QStringLiteral("magányos ") + QChar(char16_t(0xd800)) + QStringLiteral(" pótlék");
+    const QString longest = QStringLiteral("ő").repeated(30000);  // more than a block of texts holds
+    const QVariantList full = {QVariant(), QStringLiteral("Árvíztűrő"), QStringLiteral("tükörfúró"),
+                               QStringLiteral("𝄞 hangjegy, 漢字, €"), QVariant(qlonglong(-9223372036854775807LL)),
+                               12345.67, -0.01, qlonglong(2147483647), true, QDate(2024, 2, 29),
+                               QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)), QByteArray("\x00\x01\xff", 3),
+                               1.0 / 3.0};
+    struct given_row {
+        const table_def* t;
+        QVariantList values;
+        bool refused = false;
+    };
+    const std::vector<given_row> rows = {
+        {&wide, full},
+        // Nulls of each type right after a full row: nothing of it may stay in its place.
+        {&wide, {QVariant(), QString(), QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QString>()),
+                 QVariant(QMetaType::fromType<qlonglong>()), QVariant(QMetaType::fromType<double>()), QVariant(), QVariant(),
+                 QVariant(QMetaType::fromType<bool>()), QVariant(QMetaType::fromType<QDate>()), QVariant(), QByteArray(), QVariant()}},
+        {&narrow, {QStringLiteral("keskeny"), 7}},
+        {&wide, {QVariant(), QStringLiteral("x"), QString(), lone, QVariant(qlonglong(99999999999999999LL)), QVariant(), 0, -1,
+                 false, QString(), QString(), QByteArray(), 0.0}},
+        {&wide, {QVariant(), QStringLiteral("túl hosszú a húsz karakterhez"), QString(), QString(), 0, 0, 0, 0, false, QString(),
+                 QString(), QByteArray(), 0.0},
+         true},
+        {&wide, {QVariant(), code_units(0, 20), code_units(0x7f, 20), longest, 1, 1, 1, 1, true, QString(), QString(),
+                 QByteArray(40000, 'z'), -1e300}},
+        {&narrow, {QString(), 0}},
+    };
+    // The whole plane of 16-bit characters, a few thousand of them a row: several rows fill a
+    // block of texts within one statement.
+    std::vector<QVariantList> planes;
+    for (int first = 0; first <= 0xffff; first += 3000) {
+        QVariantList v = full;
+        v[1] = QStringLiteral("sík %1").arg(first);
+        v[3] = code_units(char16_t(first), 3000);
+        planes.push_back(v);
+    }
+    row_writer writer(*written);
+    for (int round = 0; round < 200; ++round) {
+        for (const given_row& g : rows) {
+            QVariantList stored;
+            const auto w = g.t == &wide ? writer.insert_row(*g.t, g.values, &stored) : writer.insert_row(*g.t, g.values);
+            const auto d = direct->insert_row(*g.t, g.values);
+            ASSERT_EQ(bool(w), !g.refused) << round;
+            ASSERT_EQ(bool(d), !g.refused) << round;
+            if (w)
+                ASSERT_EQ(*w, *d);
+        }
+        if (round % 50 == 0) {
+            for (const QVariantList& v : planes) {
+                ASSERT_TRUE(writer.insert_row(wide, v));
+                ASSERT_TRUE(direct->insert_row(wide, v));
+            }
+            writer.change(QStringLiteral("p"), QStringLiteral("DELETE FROM p WHERE rowid % 3 = ?"), {round % 3},
+                          QStringLiteral("nem törölhető: %1"));
+            ASSERT_TRUE(direct->exec(QStringLiteral("DELETE FROM p WHERE rowid % 3 = ?"), {round % 3}));
+        }
+    }
+    ASSERT_TRUE(writer.settle());
+    EXPECT_EQ(stored_bytes(*direct, wide), stored_bytes(*written, wide));
+    EXPECT_EQ(stored_bytes(*direct, narrow), stored_bytes(*written, narrow));
+    EXPECT_EQ(written->row_count(wide.name), 200 * 4 + 4 * qsizetype(planes.size()));
+    // Each text is the toolkit's UTF-8 of it, and a text comes back with every character.
+    const auto bytes_of = [&](const QString& where) {
+        QString hex;
+        EXPECT_TRUE(written->read(QStringLiteral("SELECT hex(m) FROM v WHERE %1 LIMIT 1").arg(where), {},
+                                  [&](const row_view& v) { hex = v.value(0).toString(); }));
+        return hex;
+    };
+    EXPECT_EQ(bytes_of(QStringLiteral("c = 'x'")), QString::fromLatin1(lone.toUtf8().toHex().toUpper()));
+    EXPECT_EQ(bytes_of(QStringLiteral("length(m) = 30000")), QString::fromLatin1(longest.toUtf8().toHex().toUpper()));
+    for (const QVariantList& v : planes)
+        EXPECT_TRUE(bytes_of(QStringLiteral("c = '%1'").arg(v[1].toString())) == QString::fromLatin1(v[3].toString().toUtf8().toHex().toUpper()))
+            << v[1].toString().toStdString();
+    QVariantList back;
+    ASSERT_TRUE(written->read(QStringLiteral("SELECT * FROM v WHERE c = 'Árvíztűrő' LIMIT 1"), {}, [&](const row_view& v) {
+        for (int i = 0; i < v.count(); ++i)
+            back.append(v.value(i));
+    }));
+    ASSERT_EQ(back.size(), full.size());
+    EXPECT_EQ(back[3].toString(), full[3].toString());
+    EXPECT_EQ(back[4].toLongLong(), -9223372036854775807LL);
+    EXPECT_EQ(back[11].toByteArray(), full[11].toByteArray());
+    EXPECT_EQ(back[12].toDouble(), 1.0 / 3.0);
+    ASSERT_TRUE(written->commit());
+    ASSERT_TRUE(direct->commit());
+}

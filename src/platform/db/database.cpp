@@ -18,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -591,9 +592,86 @@ QString sqlite_error(sqlite3* h)
     return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(h)));
 }
 
-// The UTF-8 texts bound to a statement, kept until its values are cleared: the engine
-// reads them where they are instead of copying each.
-using bound_texts = std::vector<QByteArray>;
+// The UTF-8 texts bound to a statement, kept until it has run: the engine reads them where
+// they are instead of copying each. A pooled store (one a thread, for the statements it runs
+// one at a time) is used again by each statement: its texts are written one after another into
+// blocks it keeps, so that a text costs no allocation of its own. A read has a store of its
+// own, not pooled, as a handler of its rows may run statements meanwhile.
+class bound_texts {
+public:
+    explicit bound_texts(bool pooled) : pooled_(pooled) {}
+    // Room for `count` texts of the store's own (a store that is not pooled).
+    void reserve(qsizetype count) { own_.reserve(size_t(count)); }
+    // Every text kept so far given up: the statement that held them has run.
+    void reset()
+    {
+        block_ = 0;
+        used_ = 0;
+        own_.clear();
+    }
+    // The text's UTF-8 bytes, kept where they are until reset; `size` their count. The bytes
+    // are the toolkit's own UTF-8 of the text: a text that is not whole UTF-16 (a lone
+    // surrogate) is left to the toolkit.
+    const char* keep(const QString& t, int& size)
+    {
+        if (pooled_ && t.size() <= block_size / 3) {
+            if (used_ + t.size() * 3 > block_size) {
+                ++block_;
+                used_ = 0;
+            }
+            if (block_ == blocks_.size())
+                blocks_.push_back(std::make_unique<char[]>(size_t(block_size)));
+            char* const start = blocks_[block_].get() + used_;
+            if (const qsizetype n = utf8_of(t, start); n >= 0) {
+                used_ += n;
+                size = int(n);
+                return start;
+            }
+        }
+        const QByteArray& utf8 = own_.emplace_back(t.toUtf8());
+        size = int(utf8.size());
+        return utf8.constData();
+    }
+
+private:
+    static constexpr qsizetype block_size = 64 * 1024;
+    // The UTF-8 of the text written at `out` (room for three bytes a code unit); its size,
+    // or -1 for a text that holds a lone surrogate.
+    static qsizetype utf8_of(const QString& t, char* out)
+    {
+        const char16_t* p = reinterpret_cast<const char16_t*>(t.constData());
+        const char16_t* const end = p + t.size();
+        char* const start = out;
+        while (p < end) {
+            const char16_t c = *p++;
+            if (c < 0x80) {
+                *out++ = char(c);
+            } else if (c < 0x800) {
+                *out++ = char(0xc0 | (c >> 6));
+                *out++ = char(0x80 | (c & 0x3f));
+            } else if (c < 0xd800 || c > 0xdfff) {
+                *out++ = char(0xe0 | (c >> 12));
+                *out++ = char(0x80 | ((c >> 6) & 0x3f));
+                *out++ = char(0x80 | (c & 0x3f));
+            } else if (c < 0xdc00 && p < end && *p >= 0xdc00 && *p <= 0xdfff) {
+                const char32_t u = 0x10000 + ((char32_t(c) - 0xd800) << 10) + (char32_t(*p++) - 0xdc00);
+                *out++ = char(0xf0 | (u >> 18));
+                *out++ = char(0x80 | ((u >> 12) & 0x3f));
+                *out++ = char(0x80 | ((u >> 6) & 0x3f));
+                *out++ = char(0x80 | (u & 0x3f));
+            } else {
+                return -1;
+            }
+        }
+        return out - start;
+    }
+
+    bool pooled_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t block_ = 0;
+    qsizetype used_ = 0;
+    std::vector<QByteArray> own_;  // texts the toolkit turned into UTF-8
+};
 
 // The value bound as the toolkit's driver binds it: a null or empty value as NULL, numbers
 // as numbers, a date and time in ISO form with milliseconds, anything else as its text.
@@ -606,8 +684,9 @@ int bind_value(sqlite3_stmt* st, int at, const QVariant& v, bound_texts& texts)
         // An empty text is a text, not NULL, whatever pointer the empty bytes have.
         if (t.isEmpty())
             return sqlite3_bind_text(st, at, "", 0, SQLITE_STATIC);
-        const QByteArray& utf8 = texts.emplace_back(t.toUtf8());
-        return sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+        int size = 0;
+        const char* utf8 = texts.keep(t, size);
+        return sqlite3_bind_text(st, at, utf8, size, SQLITE_STATIC);
     };
     // A value of a kind bound below (none of them a pointer) is null by its flag alone, as
     // isNull tells it; any other kind is asked.
@@ -742,8 +821,10 @@ outcome database::run_kept(const QString& statement, const QVariantList* const* 
         values += rows[k]->size();
     if (sqlite3_bind_parameter_count(st) != values)
         return failed(QStringLiteral("Parameter count mismatch"));
-    bound_texts texts;  // outlives the bindings, cleared below
-    texts.reserve(values);
+    // The texts stay until the thread runs its next statement: every parameter is bound again
+    // before each run (their count is checked above), so the bindings are left as they are.
+    thread_local bound_texts texts(true);
+    texts.reset();
     int r = SQLITE_OK;
     int at = 1;
     for (int k = 0; k < count && r == SQLITE_OK; ++k)
@@ -753,7 +834,6 @@ outcome database::run_kept(const QString& statement, const QVariantList* const* 
         r = sqlite3_step(st);
     const QString error = r == SQLITE_DONE ? QString() : sqlite_error(h);
     sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
     if (r != SQLITE_DONE)
         return failed(error + QStringLiteral(" Unable to fetch row"));
     return {};
@@ -961,7 +1041,7 @@ outcome database::read(const QString& statement, const QVariantList& binds, cons
     if (!q)
         return failed(sqlite_error(h));
     sqlite3_stmt* st = q->handle;
-    bound_texts texts;  // outlives the bindings, cleared when the read ends
+    bound_texts texts(false);  // outlives the bindings, cleared when the read ends
     texts.reserve(binds.size());
     // Reset and unbound whatever way the read ends: a kept statement holds no lock.
     struct finished {
@@ -1334,6 +1414,11 @@ outcome put_checked(QVariant& at, const field_def& f)
         at = QVariant(qlonglong(*static_cast<const int*>(at.constData())));
         return {};
     }
+    // A yes or no is stored as 1 or 0, as coerce() stores it.
+    if (f.type == field_type::logical && type_of(at) == QMetaType::Bool && !(f.nullable && at.isNull())) {
+        at = QVariant(at.toBool() ? 1 : 0);
+        return {};
+    }
     auto v = coerce(f, at);
     if (!v)
         return outcome::failure(v.error());
@@ -1341,39 +1426,59 @@ outcome put_checked(QVariant& at, const field_def& f)
     return {};
 }
 
-}  // namespace
-
-result<QVariantList> database::checked_row(const table_def& def, const QVariantList& values, bool inserting) const
+// The row's values checked into `out` (emptied, its room kept). The autoincrement field takes
+// `key` when one is given; without one, an insert whose value for it is null or not above 0
+// leaves it null, for the table to assign.
+outcome checked_into(const table_def& def, const QVariantList& values, QVariantList& out, qsizetype room, bool inserting,
+                     const qint64* key)
 {
     if (const auto refused = count_refused(def, values))
-        return result<QVariantList>::failure(*refused);
-    QVariantList out = values;
-    QVariant* at = out.data();  // a copy of its own, made once
+        return outcome::failure(*refused);
+    out.clear();
+    if (const qsizetype need = std::max(room, values.size()); out.capacity() < need)
+        out.reserve(need);
+    out.append(values);  // copied whole into the room kept
+    QVariant* at = out.data();
     for (qsizetype i = 0; i < out.size(); ++i) {
         const field_def& f = def.fields.at(i);
-        if (inserting && f.autoinc && (at[i].isNull() || at[i].toLongLong() <= 0)) {
-            at[i] = QVariant();  // the table assigns the key
+        if (f.autoinc && key) {
+            at[i] = QVariant(qlonglong(*key));
+        } else if (f.autoinc && inserting && (at[i].isNull() || at[i].toLongLong() <= 0)) {
+            at[i] = QVariant();
             continue;
         }
         if (const outcome checked = put_checked(at[i], f); !checked)
-            return result<QVariantList>::failure(checked.error());
+            return checked;
     }
+    return {};
+}
+
+}  // namespace
+
+outcome database::checked_row_into(const table_def& def, const QVariantList& values, bool inserting, QVariantList& out,
+                                   qsizetype room) const
+{
+    return checked_into(def, values, out, room, inserting, nullptr);
+}
+
+outcome database::checked_row_keyed_into(const table_def& def, const QVariantList& values, qint64 key, QVariantList& out) const
+{
+    return checked_into(def, values, out, 0, true, &key);
+}
+
+result<QVariantList> database::checked_row(const table_def& def, const QVariantList& values, bool inserting) const
+{
+    QVariantList out;
+    if (const outcome checked = checked_row_into(def, values, inserting, out); !checked)
+        return result<QVariantList>::failure(checked.error());
     return out;
 }
 
 result<QVariantList> database::checked_row_keyed(const table_def& def, const QVariantList& values, qint64 key) const
 {
-    if (const auto refused = count_refused(def, values))
-        return result<QVariantList>::failure(*refused);
-    QVariantList out = values;
-    QVariant* at = out.data();  // a copy of its own, made once
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const field_def& f = def.fields.at(i);
-        if (f.autoinc)
-            at[i] = QVariant(qlonglong(key));
-        if (const outcome checked = put_checked(at[i], f); !checked)
-            return result<QVariantList>::failure(checked.error());
-    }
+    QVariantList out;
+    if (const outcome checked = checked_row_keyed_into(def, values, key, out); !checked)
+        return result<QVariantList>::failure(checked.error());
     return out;
 }
 

@@ -252,6 +252,12 @@ private:
     // The same for an insert under the key `key` of the autoincrement field, whatever the
     // values hold for it.
     result<QVariantList> checked_row_keyed(const table_def& def, const QVariantList& values, qint64 key) const;
+    // Both into `out`, whose room is used again (whatever it held is gone): a caller that
+    // keeps the lists of rows written makes a row without an allocation. `room` places at
+    // least are made (an update's rowid goes after the values).
+    outcome checked_row_into(const table_def& def, const QVariantList& values, bool inserting, QVariantList& out,
+                             qsizetype room = 0) const;
+    outcome checked_row_keyed_into(const table_def& def, const QVariantList& values, qint64 key, QVariantList& out) const;
 
     std::shared_ptr<shared_state> state_;
     mutable QString last_error_;

@@ -13,12 +13,18 @@ namespace qaltin::db {
 
 namespace {
 
+// A statement given by change(), with the words of its refusal.
+struct given_change {
+    QString statement, table, refused;
+};
+
 struct waiting_row {
-    QString statement;
+    // The table's kept text (its state stays put while the writer lives), or the change's.
+    const QString* statement = nullptr;
     QVariantList binds;
     const table_def* def = nullptr;
     bool update = false;
-    QString table, refused;  // of a statement given by change()
+    std::unique_ptr<given_change> change;  // of a statement given by change()
 };
 
 }  // namespace
@@ -35,6 +41,28 @@ struct row_writer::impl {
     // Rows written, freed on the caller's thread that made them at its next hand-over: freed
     // on the writer's, each of their pieces would wait for the lock of the caller's memory.
     std::vector<waiting_row> written_rows;
+    // The lists of rows written, emptied on the caller's thread, their room kept for the rows
+    // it gives next: a row costs no allocation of its list. Never more than the rows that may
+    // wait and be gathered at once.
+    std::vector<QVariantList> spare;
+    static constexpr size_t spare_limit = size_t(queue_limit) + batch;
+    // An empty list for a row, with room when one is spare.
+    QVariantList row_list()
+    {
+        if (spare.empty())
+            return {};
+        QVariantList l = std::move(spare.back());
+        spare.pop_back();
+        return l;
+    }
+    // A row's list kept for the next row, emptied (one shared with a caller is let go).
+    void keep_spare(QVariantList&& l)
+    {
+        if (spare.size() >= spare_limit || !l.isDetached() || l.capacity() == 0)
+            return;
+        l.clear();
+        spare.push_back(std::move(l));
+    }
     bool writing = false;  // the thread holds rows taken from `waiting`
     bool stopping = false;
     QString failure;       // the first write that failed; empty: none
@@ -103,17 +131,17 @@ struct row_writer::impl {
                 size_t run = 1;
                 if (r.def && !r.update)
                     while (i + run < rows.size() && run < most_rows_a_statement && rows[i + run].def && !rows[i + run].update
-                           && rows[i + run].statement.constData() == r.statement.constData())
+                           && rows[i + run].statement == r.statement)
                         ++run;
-                const size_t k = statement_rows(r.statement, run);
+                const size_t k = statement_rows(*r.statement, run);
                 const QVariantList* given[most_rows_a_statement];
                 for (size_t j = 0; j < k; ++j)
                     given[j] = &rows[i + j].binds;
-                if (const outcome done = db.run_kept(k == 1 ? r.statement : inserts_of(r.statement, k), given, int(k)); !done) {
-                    failed = !r.def    ? r.refused.arg(done.error())
+                if (const outcome done = db.run_kept(k == 1 ? *r.statement : inserts_of(*r.statement, k), given, int(k)); !done) {
+                    failed = !r.def    ? r.change->refused.arg(done.error())
                              : r.update ? QStringLiteral("A(z) %1 tábla nem módosítható: %2").arg(r.def->name, done.error())
                                         : QStringLiteral("A(z) %1 táblába nem írható sor: %2").arg(r.def->name, done.error());
-                    failed_in = r.def ? r.def->name : r.table;
+                    failed_in = r.def ? r.def->name : r.change->table;
                     break;
                 }
                 i += k;
@@ -199,6 +227,11 @@ struct row_writer::impl {
         }
         gathered.clear();
         given.notify_one();
+        // The written rows' values go now, while the writer writes; their lists stay for the
+        // next rows (a list shared with a caller, a change's, is let go).
+        for (waiting_row& r : done)
+            if (!r.change)
+                keep_spare(std::move(r.binds));
     }
 
     outcome settle()
@@ -270,15 +303,16 @@ outcome row_writer::settle()
 void row_writer::change(const QString& table, const QString& statement, const QVariantList& binds, const QString& refused)
 {
     ++d_->changes[table.toLower()];
-    waiting_row row{statement, binds, nullptr, false, table, refused};
     if (!d_->at_once) {
+        waiting_row row{nullptr, binds, nullptr, false, std::make_unique<given_change>(given_change{statement, table, refused})};
+        row.statement = &row.change->statement;
         d_->give(std::move(row));
         return;
     }
     // Written at once, as every row is here: a failure is answered by the next settle.
     if (const outcome s = d_->settle(); !s)
         return;
-    if (const outcome done = d_->db.run_kept(row.statement, row.binds); !done) {
+    if (const outcome done = d_->db.run_kept(statement, binds); !done) {
         std::lock_guard<std::mutex> held(d_->lock);
         d_->failure = refused.arg(done.error());
         d_->failed_table = table;
@@ -331,12 +365,14 @@ result<qint64> row_writer::insert_row(const table_def& def, const QVariantList& 
             return result<qint64>::failure(s.error());
         return stored ? d_->db.insert_row(def, values, *stored) : d_->db.insert_row(def, values);
     }
-    auto checked = d_->db.checked_row_keyed(def, values, t.next);
-    if (!checked)
-        return result<qint64>::failure(checked.error());
+    QVariantList checked = d_->row_list();
+    if (const outcome c = d_->db.checked_row_keyed_into(def, values, t.next, checked); !c) {
+        d_->keep_spare(std::move(checked));
+        return result<qint64>::failure(c.error());
+    }
     const qint64 id = t.next++;
-    const bool worked_out = !stored || database::stored_from(def, *checked, id, t.affinities, *stored);
-    d_->give({t.insert, std::move(*checked), &def, false, {}, {}});
+    const bool worked_out = !stored || database::stored_from(def, checked, id, t.affinities, *stored);
+    d_->give({&t.insert, std::move(checked), &def, false, {}});
     if (!worked_out) {
         // What is not worked out here is read, once the row stands in the file.
         if (const outcome s = d_->settle(); !s)
@@ -359,10 +395,12 @@ outcome row_writer::insert_unkeyed(const table_def& def, const QVariantList& val
         const result<qint64> id = d_->db.insert_row(def, values);
         return id ? outcome{} : outcome::failure(id.error());
     }
-    auto checked = d_->db.checked_row(def, values, true);
-    if (!checked)
-        return outcome::failure(checked.error());
-    d_->give({(*state)->insert, std::move(*checked), &def, false, {}, {}});
+    QVariantList checked = d_->row_list();
+    if (const outcome c = d_->db.checked_row_into(def, values, true, checked); !c) {
+        d_->keep_spare(std::move(checked));
+        return c;
+    }
+    d_->give({&(*state)->insert, std::move(checked), &def, false, {}});
     return {};
 }
 
@@ -378,11 +416,13 @@ result<int> row_writer::update_row(const table_def& def, const QVariantList& val
             return result<int>::failure(s.error());
         return d_->db.update_row(def, values, rowid);
     }
-    auto checked = d_->db.checked_row(def, values, false);
-    if (!checked)
-        return result<int>::failure(checked.error());
-    checked->append(rowid);
-    d_->give({t.update, std::move(*checked), &def, true, {}, {}});
+    QVariantList checked = d_->row_list();
+    if (const outcome c = d_->db.checked_row_into(def, values, false, checked, values.size() + 1); !c) {
+        d_->keep_spare(std::move(checked));
+        return result<int>::failure(c.error());
+    }
+    checked.append(rowid);
+    d_->give({&t.update, std::move(checked), &def, true, {}});
     return 1;
 }
 
