@@ -23,7 +23,7 @@ struct document_cache {
     const db::database* db = nullptr;
     int early_address_level = 0;
     std::optional<open_interval> interval_started;
-    std::shared_ptr<void> intervals;
+    std::shared_ptr<interval_targets> intervals;
     bool started = false;
     bool whole = false;
     int codes_asked = 0;
@@ -316,7 +316,7 @@ std::optional<open_interval>& interval_started(qav_xml_import_run& run)
     return cache_of(run).interval_started;
 }
 
-std::shared_ptr<void>& interval_memo(qav_xml_import_run& run)
+std::shared_ptr<interval_targets>& interval_memo(qav_xml_import_run& run)
 {
     return cache_of(run).intervals;
 }

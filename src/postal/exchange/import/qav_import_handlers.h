@@ -105,8 +105,9 @@ struct open_interval {
     QString start;
 };
 std::optional<open_interval>& interval_started(qav_xml_import_run& run);
-// What the interval handlers keep for the document, made by them.
-std::shared_ptr<void>& interval_memo(qav_xml_import_run& run);
+// What the interval handlers keep for the document, made by them (qav_import_network.cpp).
+struct interval_targets;
+std::shared_ptr<interval_targets>& interval_memo(qav_xml_import_run& run);
 
 // The service of a catalogue row of the category, element type (any when empty) and kind
 // whose trimmed document name is exactly the trimmed `name`; 0 when there is none (the log

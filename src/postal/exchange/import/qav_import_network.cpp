@@ -252,6 +252,8 @@ bool in_a_day(run_t& run)
     return false;
 }
 
+}  // namespace
+
 // What the interval handlers find again and again, row after row: the two record objects
 // (while the run's objects stay those made) and the fields they set and read, by their slots.
 struct interval_targets {
@@ -261,14 +263,16 @@ struct interval_targets {
     slot_memo start_oo{"start_oo"}, start_pp{"start_pp"}, stop_oo{"stop_oo"}, stop_pp{"stop_pp"}, id_cim{"id_cim"}, cimid{"cimid"};
 };
 
+namespace {
+
 // The interval's object (and the address's, with `address`), found once while the run's
 // objects stay those made; nullptr after a failure (told).
 interval_targets* interval_objects(run_t& run, bool address)
 {
-    std::shared_ptr<void>& memo = interval_memo(run);
+    std::shared_ptr<interval_targets>& memo = interval_memo(run);
     if (!memo)
         memo = std::make_shared<interval_targets>();
-    interval_targets& t = *static_cast<interval_targets*>(memo.get());
+    interval_targets& t = *memo;
     if (t.objects_made != run.objects_made) {
         t = interval_targets{};
         t.objects_made = run.objects_made;
