@@ -34,8 +34,10 @@ outcome make_path(const QString& dir);
 // A copy of a file laid down whole under `to`: copied beside it as `to`.part, put on the disk,
 // then given the name in one step (an older file of the name gives way to it), and the
 // directory's new entry put on the disk. A copy cut off never stands under `to`: after a
-// failure `to` is as it was and `to`.part is gone. The answer says which step failed and why
-// (in Hungarian, told from the system's code).
+// failed copy, flush of the copy or rename, `to` is as it was and `to`.part is gone; a failed
+// flush of the directory after the rename (step `sync` too) leaves the whole copy under `to`,
+// only its new entry not yet on the disk. The answer says which step failed and why (in
+// Hungarian, told from the system's code).
 enum class copy_step { none, copy, sync, rename };
 struct [[nodiscard]] copy_result {
     copy_step failed = copy_step::none;
